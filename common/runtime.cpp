@@ -1,0 +1,195 @@
+#include "common/runtime.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace kade {
+
+namespace {
+
+std::string Describe(uint16_t code, bool halt) {
+  return (halt ? "halt with exit code " : "run-time error ") + std::to_string(code);
+}
+
+bool g_ioChecking = true;
+uint16_t g_ioResult = 0;
+
+struct Step {
+  int id;
+  std::string name;
+  ExitStep step;
+};
+std::vector<Step>& Steps() {
+  static std::vector<Step> steps;
+  return steps;
+}
+int g_nextStepId = 1;
+bool g_stepsRunning = false;
+
+ErrorHandler& Handler() {
+  static ErrorHandler handler;
+  return handler;
+}
+
+// Signal state: written by the handlers, read at safe points.
+volatile std::sig_atomic_t g_breakRequested = 0;
+volatile std::sig_atomic_t g_endRequested = 0;
+int g_wakeRead = -1;
+int g_wakeWrite = -1;
+
+void OnSignal(int sig) {
+  if (sig == SIGINT) {
+    g_breakRequested = 1;
+  } else {
+    if (g_endRequested) _exit(128 + sig);  // asked twice: stop now
+    g_endRequested = 1;
+  }
+  if (g_wakeWrite >= 0) {
+    char b = 1;
+    [[maybe_unused]] ssize_t n = write(g_wakeWrite, &b, 1);
+  }
+}
+
+}  // namespace
+
+RunError::RunError(uint16_t code, uint16_t segment, uint16_t offset, bool halt)
+    : std::runtime_error(Describe(code, halt)), code_(code), segment_(segment), offset_(offset), halt_(halt) {}
+
+void RaiseRunError(uint16_t code, uint16_t context) { throw RunError(code, 0, context); }
+
+void Halt(uint16_t exitCode) { throw RunError(exitCode, 0, 0, true); }
+
+void SetIoChecking(bool on) { g_ioChecking = on; }
+bool IoChecking() { return g_ioChecking; }
+
+uint16_t CheckIo(uint16_t code, uint16_t context) {
+  if (code == 0) return 0;
+  if (g_ioChecking) RaiseRunError(code, context);
+  g_ioResult = code;
+  return code;
+}
+
+uint16_t IoResult() { return std::exchange(g_ioResult, 0); }
+
+int AddExitStep(std::string name, ExitStep step) {
+  int id = g_nextStepId++;
+  Steps().push_back({id, std::move(name), std::move(step)});
+  return id;
+}
+
+void RemoveExitStep(int id) {
+  auto& steps = Steps();
+  for (auto it = steps.begin(); it != steps.end(); ++it) {
+    if (it->id == id) {
+      steps.erase(it);
+      return;
+    }
+  }
+}
+
+bool HasExitStep(const std::string& name) {
+  for (const auto& s : Steps())
+    if (s.name == name) return true;
+  return false;
+}
+
+void RunExitSteps() {
+  if (g_stepsRunning) return;
+  g_stepsRunning = true;
+  // Newest first; each step is taken off before it runs, so a step never runs twice.
+  while (!Steps().empty()) {
+    Step s = std::move(Steps().back());
+    Steps().pop_back();
+    try {
+      s.step();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "exit step %s failed: %s\n", s.name.c_str(), e.what());
+    } catch (...) {
+      std::fprintf(stderr, "exit step %s failed\n", s.name.c_str());
+    }
+  }
+  g_stepsRunning = false;
+}
+
+void InstallSignalHandlers() {
+  if (g_wakeRead < 0) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      g_wakeRead = fds[0];
+      g_wakeWrite = fds[1];
+    }
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocking wait returns and the loop polls
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool SignalPending() { return g_breakRequested || g_endRequested; }
+
+void PollSignals() {
+  if (g_endRequested) {
+    g_endRequested = 0;
+    Halt(0);
+  }
+  if (g_breakRequested) {
+    g_breakRequested = 0;
+    throw RunError(255);
+  }
+}
+
+int WakeupFd() { return g_wakeRead; }
+
+void DrainWakeup() {
+  if (g_wakeRead < 0) return;
+  char buf[64];
+  while (read(g_wakeRead, buf, sizeof buf) > 0) {
+  }
+}
+
+void SetErrorHandler(ErrorHandler handler) { Handler() = std::move(handler); }
+void ClearErrorHandler() { Handler() = nullptr; }
+bool ErrorHandlerInstalled() { return static_cast<bool>(Handler()); }
+
+int ReportUnhandled(const RunError& error) {
+  if (error.isHalt()) return error.code();
+  std::fprintf(stderr, "Runtime error %u at %04X:%04X.\n", error.code(), error.segment(), error.offset());
+  return error.code() > 255 ? 255 : error.code();
+}
+
+int RunProgram(const std::function<int()>& body) {
+  int exitCode = 0;
+  try {
+    exitCode = body();
+  } catch (const RunError& error) {
+    if (ErrorHandlerInstalled()) {
+      // The handler is taken off first, so an error while it runs takes the ordinary path.
+      ErrorHandler handler = std::move(Handler());
+      ClearErrorHandler();
+      try {
+        exitCode = handler(error);
+      } catch (const RunError& inner) {
+        exitCode = ReportUnhandled(inner);
+      }
+    } else {
+      exitCode = ReportUnhandled(error);
+    }
+  }
+  try {
+    RunExitSteps();
+  } catch (...) {
+  }
+  return exitCode;
+}
+
+}  // namespace kade

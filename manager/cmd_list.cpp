@@ -1,0 +1,12 @@
+#include <cstdio>
+
+#include "manager/batch.h"
+
+namespace kade {
+
+int BatchList(const std::vector<std::string>&) {
+  std::fputs("kademgr: the list command is not available in this build\n", stderr);
+  return 1;
+}
+
+}  // namespace kade

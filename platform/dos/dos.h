@@ -1,0 +1,159 @@
+// DOS services on a Linux host: paths and drive letters, directory search, file handles
+// with DOS access modes, byte-range locks, DOS error codes, date and time, environment.
+//
+// Every call that can fail returns a DOS error code (0 = success) and never throws; the
+// run-time layer (common/runtime.h) decides whether a code becomes a run-time error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kade::dos {
+
+// DOS error codes the programs know texts for.
+enum Error : uint16_t {
+  kOk = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidAccess = 12,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kLockViolation = 33,
+  kReadFault = 100,
+  kWriteFault = 101,
+  kWriteProtected = 150,
+};
+
+// Maps a host errno value to the DOS code that describes it best.
+uint16_t ErrnoToDos(int err);
+
+// ---- Paths ---------------------------------------------------------------------------------
+//
+// A name arrives in DOS form ("c:\ra\msgbase\", "..\x", "DBF001.DBF") or host form
+// ("/srv/bbs/x"); both separators work. A drive letter is looked up in KADE_DRIVES
+// ("C=/srv/bbs/c;D=/mnt/d"); an unmapped drive is an invalid drive (15). A name rooted
+// with a backslash and no drive uses the drive that holds the current directory, or the
+// host root when no drive holds it; a name rooted with a slash is a host path.
+// Each component is looked up exactly first, then case-blind.
+
+// Resolves an existing file or directory. Returns 0 and the host path, or 2/3/15.
+uint16_t ResolveExisting(std::string_view name, std::string& host);
+
+// Resolves a name to be created: the folders must exist; a last component that does not
+// exist yet comes back in upper case, as DOS stores names. Returns 0 or 3/15.
+uint16_t ResolveForCreate(std::string_view name, std::string& host);
+
+// Replaces the drive mapping (tests); by default it is read once from KADE_DRIVES.
+void SetDriveMap(std::string_view spec);
+
+// The host folder drive `letter` maps to, or "" when unmapped.
+std::string DriveRoot(char letter);
+
+// The current directory in DOS form ("C:\RA\DOOR") when a mapped drive holds it, else the
+// host path.
+std::string CurrentDirectory();
+uint16_t ChangeDirectory(std::string_view name);
+
+// Splits "c:\ra\x.dbf" into directory part "c:\ra\" and file part "x.dbf".
+void SplitName(std::string_view name, std::string& dir, std::string& file);
+
+// ---- Directory search ----------------------------------------------------------------------
+
+enum Attribute : uint8_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kVolumeLabel = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
+  kAnyFile = 0x3F,
+};
+
+struct DirEntry {
+  std::string name;      // as DOS shows it: the 8.3 name in upper case
+  std::string hostPath;  // where it really is
+  uint8_t attr = 0;      // read-only = no write permission; directories 0x10; files 0x20
+  uint32_t size = 0;
+  uint16_t time = 0;     // DOS packed time (hours << 11 | minutes << 5 | seconds / 2)
+  uint16_t date = 0;     // DOS packed date ((year - 1980) << 9 | month << 5 | day)
+};
+
+// True for a name that is a valid DOS 8.3 name (up to 8 + 3 characters, no blanks or
+// forbidden characters, at most one dot).
+bool IsValid83(std::string_view name);
+
+// True when the 8.3 name matches the 8.3 pattern with DOS wildcard rules ('?' matches one
+// character or the end of the part, '*' the rest of the part).
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// Finds the entries matching the pattern (directory part plus a wildcard file part).
+// Normal files and read-only/archive files are always found; hidden, system and directory
+// entries only when their bit is in attrMask. Names that are not valid 8.3 names are never
+// found. Results come in name order. Returns 0 (possibly with no entries: callers treat an
+// empty result as DOS error 18) or 3/15 for a bad directory.
+uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out);
+
+// ---- File handles --------------------------------------------------------------------------
+//
+// The open mode byte: access in bits 0-2 (0 read, 1 write, 2 read/write), sharing in
+// bits 4-6 (0 compatibility, 1 deny all, 2 deny write, 3 deny read, 4 deny none). The
+// sharing bits are carried with the handle; locks are the means of concurrency here.
+// Handles are host descriptors; 0 is never a valid handle of ours.
+
+uint16_t Open(std::string_view name, uint8_t mode, int& handle);
+// Creates or empties the file (read/write, compatibility mode).
+uint16_t Create(std::string_view name, int& handle);
+uint16_t Close(int handle);
+uint8_t HandleMode(int handle);
+
+uint16_t Read(int handle, void* buffer, uint32_t count, uint32_t& moved);
+uint16_t Write(int handle, const void* buffer, uint32_t count, uint32_t& moved);
+// Positioned versions: they also move the file position to position + moved.
+uint16_t ReadAt(int handle, uint32_t position, void* buffer, uint32_t count, uint32_t& moved);
+uint16_t WriteAt(int handle, uint32_t position, const void* buffer, uint32_t count, uint32_t& moved);
+
+enum Whence : int { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+uint16_t Seek(int handle, int64_t offset, int whence, uint32_t& newPosition);
+uint16_t FileSize(int handle, uint32_t& size);
+// Cuts the file at position.
+uint16_t Truncate(int handle, uint32_t position);
+// Forces the data of the file to disk.
+uint16_t Commit(int handle);
+uint16_t Duplicate(int handle, int& copy);
+
+// Byte-range locks per handle, never waiting: 0 granted, 33 refused (held by another
+// handle, in this process or another), 6 for a bad handle. Regions above 0x40000000 work.
+uint16_t LockRegion(int handle, uint32_t offset, uint32_t length);
+uint16_t UnlockRegion(int handle, uint32_t offset, uint32_t length);
+
+// ---- Names on disk -------------------------------------------------------------------------
+
+uint16_t Erase(std::string_view name);
+uint16_t Rename(std::string_view from, std::string_view to);
+uint16_t GetAttributes(std::string_view name, uint8_t& attr);
+uint16_t MakeDirectory(std::string_view name);
+bool DirectoryExists(std::string_view name);
+
+// ---- Clock, program, environment -----------------------------------------------------------
+
+struct DateTime {
+  uint16_t year = 1980;
+  uint8_t month = 1, day = 1, dayOfWeek = 0;  // dayOfWeek 0 = Sunday
+  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+DateTime Now();
+
+// The program's own path (argument zero made absolute), as a host path.
+std::string ProgramPath();
+// The folder of the program, with a trailing slash.
+std::string ProgramDirectory();
+
+std::string GetEnv(std::string_view name);
+
+}  // namespace kade::dos

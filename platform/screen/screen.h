@@ -1,0 +1,83 @@
+// The PC text screen: one buffer of cells (a CP437 character and a PC colour attribute),
+// the size of the terminal and at least 80 x 25. Views and the console draw into it; a
+// terminal back end (platform/term) shows it by sending only the cells that changed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <cstdint>
+#include <vector>
+
+namespace kade::screen {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;  // foreground in bits 0-3, background in bits 4-6, blink bit 7
+  bool operator==(const Cell&) const = default;
+};
+
+class ScreenBuffer {
+ public:
+  ScreenBuffer(int width = 80, int height = 25);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Resizes to at least 80 x 25; the contents are kept where they fit.
+  void Resize(int width, int height);
+
+  // 0-based; reads outside give a blank cell, writes outside are dropped.
+  Cell At(int x, int y) const;
+  void Put(int x, int y, Cell cell);
+  void Put(int x, int y, uint8_t ch, uint8_t attr);
+  void Fill(int x, int y, int count, Cell cell);
+  void Clear(uint8_t attr = 0x07);
+
+  // The characters of row y as bytes (tests read the screen as text).
+  std::string RowText(int y) const;
+
+  // Dirty tracking: the back end asks which rows changed since it last looked.
+  bool RowDirty(int y) const { return dirty_[static_cast<size_t>(y)]; }
+  void MarkAllDirty();
+  void ClearDirty();
+  uint64_t generation() const { return generation_; }
+
+  // Hardware cursor, 0-based; hidden when not visible.
+  void SetCursor(int x, int y, bool visible);
+  int cursorX() const { return cursorX_; }
+  int cursorY() const { return cursorY_; }
+  bool cursorVisible() const { return cursorVisible_; }
+
+ private:
+  int width_, height_;
+  std::vector<Cell> cells_;
+  std::vector<bool> dirty_;
+  uint64_t generation_ = 0;
+  int cursorX_ = 0, cursorY_ = 0;
+  bool cursorVisible_ = false;
+};
+
+// The one screen of the program.
+ScreenBuffer& Screen();
+
+// Something that shows the screen (the terminal back end). Present() sends what changed.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  virtual void Present() = 0;
+};
+void SetPresenter(Presenter* presenter);
+Presenter* CurrentPresenter();
+// Shows the screen now.
+void PresentNow();
+// Shows the screen when the last showing is older than a few tens of milliseconds; the
+// console calls it while long jobs write progress.
+void PresentSoon();
+
+// CP437 <-> Unicode, all 256 glyphs (0x00-0x1F and 0x7F as their PC glyphs).
+char32_t Cp437ToUnicode(uint8_t ch);
+// The CP437 byte for a code point, or -1 when it has none.
+int UnicodeToCp437(char32_t cp);
+// Bytes in CP437 to UTF-8 text, every byte as its glyph (control bytes included), so text
+// from outside cannot drive a terminal.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace kade::screen

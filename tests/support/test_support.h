@@ -1,0 +1,36 @@
+// Helpers for tests: a temporary folder that is removed afterwards, file fixtures as bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kade::test {
+
+// A fresh folder under the system's temporary folder; the destructor removes it with its
+// contents. ChangeInto() makes it the current directory until the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string File(std::string_view name) const;
+  void ChangeInto();
+
+ private:
+  std::string path_;
+  std::string previousCwd_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+bool Exists(const std::string& path);
+
+// The folder of the built binaries and resource files (build/bin).
+std::string BinDir();
+// The source tree's root.
+std::string SourceDir();
+
+}  // namespace kade::test
