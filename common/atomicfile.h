@@ -1,0 +1,81 @@
+// Writing a file whole without ever leaving it half-written.
+//
+// AtomicFile writes to a temporary file in the same folder as the target and, on Commit,
+// flushes it, forces it to disk and renames it over the target in one step. Until Commit
+// succeeds the target keeps its old content (or stays absent); a writer destroyed without
+// Commit, or one whose write failed, removes its temporary file. Readers of the target (the
+// door) see either the old file or the complete new one, never a mixture.
+//
+// Names come in DOS form ("KADE.CFG", "c:\ra\kadedoor\KADELST.TXT") or host form, through
+// kade::dos. An existing target keeps the spelling it has on disk; a new one is created with
+// its name in upper case, as DOS stores names. A target that exists with the read-only
+// attribute is refused with DOS code 5, as DOS refuses to create over it.
+//
+// Every failing call goes through kade::CheckIo: with I/O checking on (the normal case) it
+// raises a run-time error carrying the DOS code; with checking off it returns the code, and
+// the writer stays failed: later writes do nothing and Commit returns that first code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kade {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  // Opens at once; see Open.
+  explicit AtomicFile(std::string_view target);
+  // Removes the temporary file when Commit has not succeeded.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Starts writing a new version of `target`: resolves it, checks that it may be replaced
+  // and creates the temporary file beside it. Returns 0 or a DOS code (2/3/15 for a missing
+  // folder or drive, 5 for a read-only target or folder, ...). Open on an open writer first
+  // abandons what it had.
+  uint16_t Open(std::string_view target);
+
+  // Appends bytes. Writes are buffered, so many small writes (a listing line by line) are
+  // cheap; a full buffer goes to the temporary file at once. Returns 0 or a DOS code.
+  uint16_t Write(const void* data, std::size_t count);
+  uint16_t Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+
+  // Flushes the buffer, forces the data to disk, closes the temporary file and renames it
+  // over the target. Returns 0 or a DOS code; on failure the temporary file is gone and the
+  // target is as it was.
+  uint16_t Commit();
+
+  // Drops everything written so far and removes the temporary file; the target is untouched.
+  void Abandon();
+
+  // True between a successful Open and Commit/Abandon, while no write has failed.
+  bool IsOpen() const { return handle_ != 0 && error_ == 0; }
+  // Bytes written so far (buffered ones included).
+  uint32_t Size() const { return size_; }
+  // The host path the file will have after Commit.
+  const std::string& TargetPath() const { return target_; }
+  // The host path of the temporary file ("" when none is open).
+  const std::string& TemporaryPath() const { return temp_; }
+
+ private:
+  uint16_t Fail(uint16_t code);
+  uint16_t FlushBuffer();
+  void CloseAndRemove();
+
+  std::string target_;
+  std::string temp_;
+  std::string buffer_;
+  int handle_ = 0;
+  uint16_t error_ = 0;
+  uint32_t size_ = 0;
+};
+
+// Writes `bytes` as the whole new content of `target` through an AtomicFile. Returns 0 or
+// the DOS code of the first failure (raised instead when I/O checking is on).
+uint16_t WriteWholeFile(std::string_view target, std::string_view bytes);
+
+}  // namespace kade
