@@ -1,0 +1,47 @@
+// The manager's start-up rules, shared by the full-screen program and the batch commands.
+//
+// In this order:
+//  1. KADEMGR.TVR must be in the current directory (a directory search of the current
+//     directory only, FileFound; the search path does not count). When it is missing the
+//     program writes "KADEMGR.TVR not Found !!!", an empty line and "Please correct !!!"
+//     and ends, without touching any other file.
+//  2. ReadConfig("KADE.CFG") loads the door configuration into ConfigRecord, creating the
+//     file with the defaults when it is missing. I/O errors here end the program with the
+//     run time's ordinary run-time error.
+//  3. The resource file is opened and its string list loaded (manager/resources.h). A
+//     damaged file stops with the stream error line and exit code 1; a file without the
+//     "Strings" list stops with the lines of kNoStringListLines and exit code 1.
+// Every stop is a kade::Halt, so the exit steps run on the way out.
+#pragma once
+
+namespace kade {
+
+enum class StartupMode {
+  // The full-screen program: messages go to the terminal (stdout); a missing resource
+  // file ends with exit code 0.
+  kFullScreen,
+  // A batch command: messages go to stderr; a missing resource file is a failure and ends
+  // with exit code 1, so scripts see that nothing was done.
+  kBatch,
+};
+
+// Runs the three steps above. Returns when the program may go on with the configuration
+// read and the resource strings available; otherwise halts (does not return).
+void ManagerStartup(StartupMode mode);
+
+// Step 1 alone: true when KADEMGR.TVR is in the current directory.
+bool ResourceFilePresent();
+
+// Writes the three lines of the missing resource file and halts with the mode's exit code
+// (0 full-screen, 1 batch).
+[[noreturn]] void StopWithoutResourceFile(StartupMode mode);
+
+// Writes the lines of a resource file without a string list and halts with
+// kNoStringListExitCode.
+[[noreturn]] void StopWithoutStringList(StartupMode mode);
+
+// Where start-up messages go in the current mode; set by ManagerStartup (full-screen until
+// then).
+StartupMode CurrentStartupMode();
+
+}  // namespace kade
