@@ -13,22 +13,20 @@
 namespace kade::dos {
 
 // DOS error codes the programs know texts for.
-enum Error : uint16_t {
-  kOk = 0,
-  kInvalidFunction = 1,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyFiles = 4,
-  kAccessDenied = 5,
-  kInvalidHandle = 6,
-  kInvalidAccess = 12,
-  kInvalidDrive = 15,
-  kNoMoreFiles = 18,
-  kLockViolation = 33,
-  kReadFault = 100,
-  kWriteFault = 101,
-  kWriteProtected = 150,
-};
+inline constexpr uint16_t kOk = 0;
+inline constexpr uint16_t kInvalidFunction = 1;
+inline constexpr uint16_t kFileNotFound = 2;
+inline constexpr uint16_t kPathNotFound = 3;
+inline constexpr uint16_t kTooManyFiles = 4;
+inline constexpr uint16_t kAccessDenied = 5;
+inline constexpr uint16_t kInvalidHandle = 6;
+inline constexpr uint16_t kInvalidAccess = 12;
+inline constexpr uint16_t kInvalidDrive = 15;
+inline constexpr uint16_t kNoMoreFiles = 18;
+inline constexpr uint16_t kLockViolation = 33;
+inline constexpr uint16_t kReadFault = 100;
+inline constexpr uint16_t kWriteFault = 101;
+inline constexpr uint16_t kWriteProtected = 150;
 
 // Maps a host errno value to the DOS code that describes it best.
 uint16_t ErrnoToDos(int err);
@@ -65,15 +63,13 @@ void SplitName(std::string_view name, std::string& dir, std::string& file);
 
 // ---- Directory search ----------------------------------------------------------------------
 
-enum Attribute : uint8_t {
-  kReadOnly = 0x01,
-  kHidden = 0x02,
-  kSystem = 0x04,
-  kVolumeLabel = 0x08,
-  kDirectory = 0x10,
-  kArchive = 0x20,
-  kAnyFile = 0x3F,
-};
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kHidden = 0x02;
+inline constexpr uint8_t kSystem = 0x04;
+inline constexpr uint8_t kVolumeLabel = 0x08;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;
+inline constexpr uint8_t kAnyFile = 0x3F;
 
 struct DirEntry {
   std::string name;      // as DOS shows it: the 8.3 name in upper case
@@ -118,7 +114,7 @@ uint16_t Write(int handle, const void* buffer, uint32_t count, uint32_t& moved);
 uint16_t ReadAt(int handle, uint32_t position, void* buffer, uint32_t count, uint32_t& moved);
 uint16_t WriteAt(int handle, uint32_t position, const void* buffer, uint32_t count, uint32_t& moved);
 
-enum Whence : int { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+inline constexpr int kFromStart = 0, kFromCurrent = 1, kFromEnd = 2;
 uint16_t Seek(int handle, int64_t offset, int whence, uint32_t& newPosition);
 uint16_t FileSize(int handle, uint32_t& size);
 // Cuts the file at position.
@@ -135,7 +131,10 @@ uint16_t UnlockRegion(int handle, uint32_t offset, uint32_t length);
 // ---- Names on disk -------------------------------------------------------------------------
 
 uint16_t Erase(std::string_view name);
+// Renames; refused with 5 when the new name exists (as DOS does).
 uint16_t Rename(std::string_view from, std::string_view to);
+// Renames over an existing file in one step (for files written aside and moved into place).
+uint16_t ReplaceFile(std::string_view from, std::string_view to);
 uint16_t GetAttributes(std::string_view name, uint8_t& attr);
 uint16_t MakeDirectory(std::string_view name);
 bool DirectoryExists(std::string_view name);
