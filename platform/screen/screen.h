@@ -30,6 +30,9 @@ class ScreenBuffer {
   void Put(int x, int y, uint8_t ch, uint8_t attr);
   void Fill(int x, int y, int count, Cell cell);
   void Clear(uint8_t attr = 0x07);
+  // Moves rows top+lines..bottom (0-based, inclusive) up by `lines` and fills the rows
+  // that come free with blanks in `attr` (the console's scrolling).
+  void ScrollUp(int top, int bottom, int lines, uint8_t attr);
 
   // The characters of row y as bytes (tests read the screen as text).
   std::string RowText(int y) const;
