@@ -60,13 +60,14 @@ DirectoryEntry MakeDirectoryEntry(const dos::DirEntry& entry);
 // archive finds an entry; false for an empty name. Never fails.
 bool FileExists(std::string_view name);
 
-class DataFile : public ItemObject {
+class DataFile {
  public:
   // Stores the mode (shared when above 8), assigns the name, enters the registry. The file
   // is not opened; a missing name only leaves Exists() false.
   DataFile(std::string_view name, uint8_t accessMode);
-  // Done: Close, remove from the registry.
-  ~DataFile() override;
+  // Done: Close, remove from the registry. A failing Close reports through Error, so the
+  // default may throw from here (never while another run-time error unwinds).
+  virtual ~DataFile() noexcept(false);
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
@@ -152,13 +153,16 @@ class DataFile : public ItemObject {
   uint32_t lockLength_ = 0;
 
  private:
+  friend void ReleaseHeldLocks();
   void Open(bool create, uint16_t recordSize, uint16_t context);
   void Transfer(bool write, int32_t position, void* buffer, uint32_t count, uint16_t context);
 };
 
 // Creates the registry (room for 32, growing by 16) and installs the exit step
 // "engine.files" that unlocks every region still held. Idempotent; also run on the first
-// DataFile construction.
+// DataFile construction. Exit steps run newest first, so a layer whose step must run
+// before this one (the work areas close their tables first) calls InitFileRegistry before
+// adding its own step.
 void InitFileRegistry();
 // The registry of live files (items are DataFile*).
 ItemList& FileRegistry();

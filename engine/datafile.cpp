@@ -1,0 +1,320 @@
+#include "engine/datafile.h"
+
+#include <exception>
+#include <vector>
+
+#include "common/runtime.h"
+
+namespace kade {
+
+namespace {
+
+constexpr size_t kMaxName = 80;
+constexpr uint8_t kExistsMask = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
+// Run-time codes for faults the DOS layer cannot see.
+constexpr uint16_t kFileNotOpen = 103;
+constexpr uint16_t kSeekError = 156;
+
+ItemList* g_registry = nullptr;
+
+bool FindEntry(std::string_view name, dos::DirEntry& found) {
+  if (name.empty()) return false;
+  std::vector<dos::DirEntry> entries;
+  if (dos::FindFiles(name, kExistsMask, entries) != dos::kOk || entries.empty()) return false;
+  found = entries.front();
+  return true;
+}
+
+void PutLe(DirectoryEntry& e, size_t at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) e[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+DirectoryEntry MakeDirectoryEntry(const dos::DirEntry& entry) {
+  DirectoryEntry e{};
+  e[21] = entry.attr;
+  PutLe(e, 22, entry.time, 2);
+  PutLe(e, 24, entry.date, 2);
+  PutLe(e, 26, entry.size, 4);
+  for (size_t i = 0; i < entry.name.size() && i < 12; ++i) e[30 + i] = static_cast<uint8_t>(entry.name[i]);
+  return e;
+}
+
+bool FileExists(std::string_view name) {
+  dos::DirEntry found;
+  return FindEntry(name, found);
+}
+
+// ---- Registry ------------------------------------------------------------------------------
+
+void InitFileRegistry() {
+  if (g_registry == nullptr) g_registry = new ItemList(32, 16);  // lives for the whole run
+  if (!HasExitStep("engine.files")) AddExitStep("engine.files", ReleaseHeldLocks);
+}
+
+ItemList& FileRegistry() {
+  InitFileRegistry();
+  return *g_registry;
+}
+
+void ReleaseHeldLocks() {
+  if (g_registry == nullptr) return;
+  for (int i = 0; i < g_registry->Count(); ++i) {
+    auto* file = static_cast<DataFile*>(g_registry->At(i));
+    if (file == nullptr || !file->regionLocked_) continue;
+    if (dos::UnlockRegion(file->handle_, file->lockOffset_, file->lockLength_) == dos::kOk) {
+      file->regionLocked_ = false;
+    }
+  }
+}
+
+// ---- DataFile ------------------------------------------------------------------------------
+
+DataFile::DataFile(std::string_view name, uint8_t accessMode) : shared_(accessMode > 8), accessMode_(accessMode) {
+  Assign(name);
+  handle_ = 0;
+  recordSize_ = 0;
+  regionLocked_ = false;
+  flushMode_ = kFlushNone;
+  FileRegistry().Insert(this);
+}
+
+DataFile::~DataFile() noexcept(false) {
+  // Leave the registry whatever Close does, so the exit step never sees a dead file.
+  struct Unregister {
+    DataFile* file;
+    ~Unregister() {
+      if (g_registry != nullptr) g_registry->Delete(file);
+    }
+  } unregister{this};
+  if (std::uncaught_exceptions() > 0) {
+    // Already unwinding from a failure: a second report could only end the program.
+    try {
+      Close();
+    } catch (...) {
+    }
+    return;
+  }
+  Close();
+}
+
+void DataFile::Error(uint16_t code, uint16_t context) { RaiseRunError(code, context); }
+
+bool DataFile::Report(uint16_t result, uint16_t context) {
+  lastResult_ = result;
+  if (result != dos::kOk) Error(result, context);
+  return result == dos::kOk;
+}
+
+void DataFile::WriteAtEnd(const void* buffer, uint32_t count, uint32_t back) {
+  if (!IsOpen()) {
+    Report(kFileNotOpen, kCtxWriteAtEnd);
+    return;
+  }
+  uint32_t bytes = 0;
+  if (!Report(dos::FileSize(handle_, bytes), kCtxWriteAtEnd)) return;
+  uint64_t size = bytes / Unit();
+  if (back > size) {
+    Report(kSeekError, kCtxWriteAtEnd);
+    return;
+  }
+  uint64_t start = size - back;
+  uint64_t at = start * Unit(), length = uint64_t{count} * Unit();
+  if (at + length > 0xFFFFFFFFull) {
+    Report(kSeekError, kCtxWriteAtEnd);
+    return;
+  }
+  uint32_t moved = 0;
+  uint16_t rc = dos::WriteAt(handle_, static_cast<uint32_t>(at), buffer, static_cast<uint32_t>(length), moved);
+  bytesMoved_ = moved;
+  if (!Report(rc, kCtxWriteAtEnd)) return;
+  position_ = static_cast<uint32_t>(start + count);
+  if (flushMode_ == kFlushPositioned || flushMode_ == kFlushAtEnd) Commit();
+}
+
+void DataFile::Assign(std::string_view name) {
+  name_ = std::string(name.substr(0, kMaxName));
+  dos::DirEntry found;
+  exists_ = FindEntry(name_, found);
+  dirEntry_ = exists_ ? MakeDirectoryEntry(found) : DirectoryEntry{};
+  if (exists_ && (found.attr & dos::kReadOnly)) {
+    accessMode_ = shared_ ? kModeReadOnlyDenyWrite : kModeReadOnly;
+  }
+  position_ = 0;
+}
+
+void DataFile::Close() {
+  if (!IsOpen()) return;
+  if (regionLocked_) Unlock();
+  uint16_t rc = dos::Close(handle_);
+  handle_ = 0;
+  Report(rc, kCtxClose);
+}
+
+void DataFile::Erase() {
+  if (shared_) {
+    Report(dos::kAccessDenied, kCtxErase);
+    return;
+  }
+  // Deleting under an open handle would let later writes vanish unseen.
+  if (IsOpen()) Close();
+  if (!Report(dos::Erase(name_), kCtxErase)) return;
+  exists_ = false;
+  dirEntry_ = DirectoryEntry{};
+}
+
+int32_t DataFile::Size() {
+  if (!IsOpen()) {
+    Report(kFileNotOpen, kCtxSize);
+    return 0;
+  }
+  uint32_t bytes = 0;
+  if (!Report(dos::FileSize(handle_, bytes), kCtxSize)) return 0;
+  uint32_t units = bytes / Unit();
+  return units > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(units);
+}
+
+uint16_t DataFile::Commit() {
+  uint16_t result = 0;
+  int copy = 0;
+  if (!IsOpen() || dos::Duplicate(handle_, copy) != dos::kOk) {
+    result = 1;
+  } else {
+    // On the host closing a duplicate flushes nothing; the data goes to disk explicitly.
+    bool flushed = dos::Commit(copy) == dos::kOk;
+    bool closed = dos::Close(copy) == dos::kOk;
+    if (!flushed || !closed) result = 2;
+  }
+  Report(result, kCtxCommit);
+  return result;
+}
+
+uint16_t DataFile::LockAll() {
+  int32_t size = Size();
+  return Lock(0, static_cast<uint32_t>(size) * Unit());
+}
+
+uint16_t DataFile::Lock(uint32_t offset, uint32_t length) {
+  if (!shared_) {
+    lastResult_ = 1;
+    return 1;
+  }
+  if (regionLocked_) {
+    lastResult_ = (offset == lockOffset_ && length == lockLength_) ? dos::kOk : dos::kLockViolation;
+    return lastResult_;
+  }
+  lockOffset_ = offset;
+  lockLength_ = length;
+  uint16_t rc = dos::LockRegion(handle_, offset, length);
+  regionLocked_ = rc == dos::kOk;
+  lastResult_ = rc;
+  return rc;
+}
+
+void DataFile::Transfer(bool write, int32_t position, void* buffer, uint32_t count, uint16_t context) {
+  if (!IsOpen()) {
+    bytesMoved_ = 0;
+    Report(kFileNotOpen, context);
+    return;
+  }
+  if (position < -1) {
+    bytesMoved_ = 0;
+    Report(kSeekError, context);
+    return;
+  }
+  uint64_t start = position == -1 ? position_ : static_cast<uint32_t>(position);
+  uint64_t at = start * Unit(), length = uint64_t{count} * Unit();
+  if (at + length > 0xFFFFFFFFull) {
+    bytesMoved_ = 0;
+    Report(kSeekError, context);
+    return;
+  }
+  uint32_t moved = 0;
+  uint16_t rc = write ? dos::WriteAt(handle_, static_cast<uint32_t>(at), buffer, static_cast<uint32_t>(length), moved)
+                      : dos::ReadAt(handle_, static_cast<uint32_t>(at), buffer, static_cast<uint32_t>(length), moved);
+  bytesMoved_ = moved;
+  if (!Report(rc, context)) return;
+  position_ = static_cast<uint32_t>(start + count);
+  if (write && flushMode_ == kFlushPositioned) Commit();
+}
+
+void DataFile::Read(int32_t position, void* buffer, uint32_t count) {
+  Transfer(false, position, buffer, count, kCtxRead);
+}
+
+void DataFile::Rename(std::string_view newName) {
+  if (shared_) {
+    Report(dos::kAccessDenied, kCtxRename);
+    return;
+  }
+  if (Report(dos::Rename(name_, newName), kCtxRename)) name_ = std::string(newName.substr(0, kMaxName));
+}
+
+void DataFile::Open(bool create, uint16_t recordSize, uint16_t context) {
+  if (IsOpen()) Close();
+  int handle = 0;
+  // The host takes the mode with each open, so there is no process-wide mode to restore.
+  uint16_t rc = create ? dos::Create(name_, handle) : dos::Open(name_, accessMode_, handle);
+  position_ = 0;
+  recordSize_ = recordSize;
+  handle_ = rc == dos::kOk ? handle : 0;
+  if (!Report(rc, context)) return;
+  if (create) exists_ = true;
+  if (shared_) {
+    // Probe the lock service: without it this file is used unshared.
+    if (Lock(0, 1) == 1) {
+      shared_ = false;
+    } else {
+      Unlock();
+    }
+    lastResult_ = dos::kOk;
+  }
+}
+
+void DataFile::Reset(uint16_t recordSize) { Open(false, recordSize, kCtxReset); }
+
+void DataFile::Rewrite(uint16_t recordSize) { Open(true, recordSize, kCtxRewrite); }
+
+void DataFile::SetFlushMode(uint8_t mode) { flushMode_ = mode; }
+
+void DataFile::Truncate(int32_t position) {
+  if (shared_) {
+    Report(dos::kAccessDenied, kCtxTruncate);
+    return;
+  }
+  if (!IsOpen()) {
+    Report(kFileNotOpen, kCtxTruncate);
+    return;
+  }
+  if (position < -1) {
+    Report(kSeekError, kCtxTruncate);
+    return;
+  }
+  uint64_t at = position == -1 ? position_ : static_cast<uint32_t>(position);
+  if (at * Unit() > 0xFFFFFFFFull) {
+    Report(kSeekError, kCtxTruncate);
+    return;
+  }
+  if (Report(dos::Truncate(handle_, static_cast<uint32_t>(at * Unit())), kCtxTruncate)) {
+    position_ = static_cast<uint32_t>(at);
+  }
+}
+
+uint16_t DataFile::Unlock() {
+  if (!regionLocked_) {
+    lastResult_ = dos::kOk;
+    return dos::kOk;
+  }
+  uint16_t rc = dos::UnlockRegion(handle_, lockOffset_, lockLength_);
+  regionLocked_ = rc != dos::kOk;
+  lastResult_ = rc;
+  if (flushMode_ == kFlushOnUnlock) Commit();
+  return rc;
+}
+
+void DataFile::Write(int32_t position, const void* buffer, uint32_t count) {
+  Transfer(true, position, const_cast<void*>(buffer), count, kCtxWrite);
+}
+
+}  // namespace kade

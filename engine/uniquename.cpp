@@ -1,0 +1,60 @@
+#include "engine/uniquename.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kade {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::string g_lastName(8, ' ');
+UniqueClock* g_clock = nullptr;
+
+void AppendBase36(std::string& out, uint32_t value) {
+  do {
+    out.push_back(kDigits[value % 36]);
+    value /= 36;
+  } while (value != 0);
+}
+
+}  // namespace
+
+dos::DateTime SystemUniqueClock::Now() { return dos::Now(); }
+
+void SystemUniqueClock::WaitForTick() {
+  // A name changes every hundredth of a second; sleep a part of that.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+std::string UniqueNameAt(const dos::DateTime& moment) {
+  uint32_t a = moment.month * 100u + 10000u + moment.day;
+  uint32_t t = moment.minute * 10000u + (moment.hour + 10u) * 1000000u + moment.second * 100u + moment.hundredths;
+  std::string name;
+  name.push_back(static_cast<char>('A' + a % 26));
+  AppendBase36(name, a / 26);
+  AppendBase36(name, t);
+  return name;
+}
+
+std::string UniqueName(UniqueClock& clock) {
+  for (;;) {
+    std::string name = UniqueNameAt(clock.Now());
+    if (name != g_lastName) {
+      g_lastName = name;
+      return name;
+    }
+    clock.WaitForTick();
+  }
+}
+
+std::string UniqueName() {
+  if (g_clock != nullptr) return UniqueName(*g_clock);
+  SystemUniqueClock system;
+  return UniqueName(system);
+}
+
+void SetUniqueClock(UniqueClock* clock) { g_clock = clock; }
+
+}  // namespace kade
