@@ -1,0 +1,120 @@
+// The import-text format: a plain CP437 text form of an article table, read by the import
+// and written by both extractions.
+//
+// A line is one of three kinds. A key line starts with "@" and names a key (GIFNAME=,
+// ARTICLENO=, TRANSFER1= ... TRANSFER5=, NO_WARRANTY, NO_TAX, TAX=, VALUTA=, KADETYPE=,
+// STORAGE=, WARRANTY=, BUY_PRICE1= ... BUY_PRICE3=, compared in that order as prefixes of
+// the text after the "@", case-sensitively); a key line naming none of them ("@" alone
+// included) is an end line and stores the record read so far. Every other line is a plain
+// line. Plain lines are counted from 1 at the start of a record and again after every key
+// line: line 1 is RECTYPE, 2 ITEM, 3 SELL_PRICE, and every further one the next line of
+// the ARTICLE memo. TAX, WARRANTY, VALUTA and KADETYPE carry over to the following records
+// of the file; all other values start afresh with every record.
+//
+// Reading: a line ends at CR (a LF right after it is skipped) and also at a lone LF, so
+// files saved on Linux read the same as DOS files; a line is read up to 255 characters
+// and the rest of it is ignored; trailing blanks are removed; Ctrl-Z ends the file. A
+// record whose end line is missing at the end of the file is not stored.
+//
+// A record holds at most 35 plain lines after its start or its last key line (RECTYPE,
+// ITEM, SELL_PRICE and 32 description lines). Plain lines past that point are dropped up
+// to the record's next key line; the record itself goes on to its end line and is stored
+// with its first 32 description lines, so no record ever receives the lines of another.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kade {
+
+class AtomicFile;
+
+// One article as the import stores it (RECORD_ID is given when it is stored).
+struct ArticleRecord {
+  std::string recType, item, sellPrice, gifName, articleNo;
+  std::array<double, 3> buyPrice{0, 0, 0};
+  std::array<double, 5> transfer{-1, -1, -1, -1, -1};
+  double storage = 0;
+  // Carried values.
+  double tax = 0, warranty = 0;
+  std::string valuta, kadeType;
+  std::vector<std::string> description;
+};
+
+inline constexpr std::size_t kMaxImportLine = 255;
+inline constexpr int kMaxPlainLines = 35;
+
+// Reads import text record by record from a source of bytes, holding one record at a time.
+class ImportTextReader {
+ public:
+  // Fills buffer with up to size bytes and returns how many; 0 at the end of the file.
+  // A read failure is the source's business (it raises a run-time error).
+  using Source = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+  explicit ImportTextReader(Source source);
+  // Reads text held in memory (copied).
+  explicit ImportTextReader(std::string_view text);
+
+  // Reads up to the next record that is stored and fills `record` (its description lines
+  // replace those it held). False at the end of the file, with no record.
+  bool Next(ArticleRecord& record);
+
+  // Records whose plain lines went past the limit and were cut (see above), so far.
+  uint32_t CutRecords() const { return cutRecords_; }
+
+ private:
+  // Reads one line (trailing blanks removed) into line_; false at the end of the file.
+  bool ReadLine();
+  bool AtEnd();
+  int Peek();
+  bool Fill();
+
+  Source source_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  std::string line_;
+  // Carried from record to record.
+  double tax_ = 0, warranty_ = 0;
+  std::string valuta_, kadeType_;
+  uint32_t cutRecords_ = 0;
+};
+
+// What a key line does, for the reader and for tests; exposed so that the key table has
+// one home. Returns false for an end line.
+bool ApplyKeyLine(std::string_view line, ArticleRecord& record);
+
+// Writes import text line by line, every line ended by CR LF, in the record order that the
+// reader gets every value back from.
+class ImportTextWriter {
+ public:
+  explicit ImportTextWriter(AtomicFile& out) : out_(out) {}
+
+  void Line(std::string_view text);
+  // "@" + key + value, for instance Key("TAX=", "17.50").
+  void Key(std::string_view key, std::string_view value = {});
+  // "@" + key + the number as fixed-point text without leading blanks.
+  void NumberKey(std::string_view key, double value, int width, int decimals);
+  void EndLine() { Line("@"); }
+
+  // The per-record keys after the description, each left out when it holds its absent
+  // value: STORAGE, TRANSFER1..5, BUY_PRICE1..3, ARTICLENO, GIFNAME.
+  void RecordKeys(const ArticleRecord& record);
+
+  uint32_t LinesWritten() const { return lines_; }
+
+ private:
+  AtomicFile& out_;
+  uint32_t lines_ = 0;
+};
+
+// A number as the writers put it into a key line: RealToText with the width and decimals,
+// leading blanks removed (TAX 17.5 -> "17.50", WARRANTY 12 -> "12").
+std::string KeyNumber(double value, int width, int decimals);
+
+}  // namespace kade
