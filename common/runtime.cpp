@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -167,23 +168,30 @@ int ReportUnhandled(const RunError& error) {
   return error.code() > 255 ? 255 : error.code();
 }
 
+namespace {
+
+int HandleRunError(const RunError& error) {
+  if (!ErrorHandlerInstalled()) return ReportUnhandled(error);
+  // The handler is taken off first, so an error while it runs takes the ordinary path.
+  ErrorHandler handler = std::move(Handler());
+  ClearErrorHandler();
+  try {
+    return handler(error);
+  } catch (const RunError& inner) {
+    return ReportUnhandled(inner);
+  }
+}
+
+}  // namespace
+
 int RunProgram(const std::function<int()>& body) {
   int exitCode = 0;
   try {
     exitCode = body();
   } catch (const RunError& error) {
-    if (ErrorHandlerInstalled()) {
-      // The handler is taken off first, so an error while it runs takes the ordinary path.
-      ErrorHandler handler = std::move(Handler());
-      ClearErrorHandler();
-      try {
-        exitCode = handler(error);
-      } catch (const RunError& inner) {
-        exitCode = ReportUnhandled(inner);
-      }
-    } else {
-      exitCode = ReportUnhandled(error);
-    }
+    exitCode = HandleRunError(error);
+  } catch (const std::bad_alloc&) {
+    exitCode = HandleRunError(RunError(203));  // heap overflow
   }
   try {
     RunExitSteps();
