@@ -1,5 +1,7 @@
 #include "common/runtime.h"
 
+#include "common/errorlog.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -164,7 +166,8 @@ bool ErrorHandlerInstalled() { return static_cast<bool>(Handler()); }
 
 int ReportUnhandled(const RunError& error) {
   if (error.isHalt()) return error.code();
-  std::fprintf(stderr, "Runtime error %u at %04X:%04X.\n", error.code(), error.segment(), error.offset());
+  std::fprintf(stderr, "Runtime error %u at %04X:%04X (%s).\n", error.code(), error.segment(), error.offset(),
+               ErrorText(error.code()).c_str());
   return error.code() > 255 ? 255 : error.code();
 }
 
