@@ -1,0 +1,58 @@
+#include "manager/startup.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "common/runtime.h"
+#include "common/utils.h"
+#include "manager/config.h"
+#include "manager/resources.h"
+
+namespace kade {
+
+namespace {
+
+StartupMode g_mode = StartupMode::kFullScreen;
+
+constexpr std::string_view kNoResourceFileLines[] = {
+    "KADEMGR.TVR not Found !!!",
+    "",
+    "Please correct !!!",
+};
+
+// Start-up messages come before the screen is taken over: plain lines on the terminal for
+// the full-screen program, on stderr for a batch command (its stdout carries results).
+template <std::size_t N>
+void WriteLines(StartupMode mode, const std::string_view (&lines)[N]) {
+  std::FILE* out = mode == StartupMode::kBatch ? stderr : stdout;
+  for (std::string_view line : lines) {
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+  }
+  std::fflush(out);
+}
+
+}  // namespace
+
+StartupMode CurrentStartupMode() { return g_mode; }
+
+bool ResourceFilePresent() { return FileFound(kResourceFileName); }
+
+void StopWithoutResourceFile(StartupMode mode) {
+  WriteLines(mode, kNoResourceFileLines);
+  Halt(mode == StartupMode::kBatch ? 1 : 0);
+}
+
+void StopWithoutStringList(StartupMode mode) {
+  WriteLines(mode, kNoStringListLines);
+  Halt(kNoStringListExitCode);
+}
+
+void ManagerStartup(StartupMode mode) {
+  g_mode = mode;
+  if (!ResourceFilePresent()) StopWithoutResourceFile(mode);
+  ReadConfig("KADE.CFG");
+  OpenResources(kResourceFileName);
+}
+
+}  // namespace kade
