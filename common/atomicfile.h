@@ -74,6 +74,10 @@ class AtomicFile {
   uint32_t size_ = 0;
 };
 
+// Reads the file `name` whole, or its first `limit` bytes, into `bytes` (opened for reading,
+// denying nothing, since the door may have it open). Returns 0 or a DOS code, through CheckIo.
+uint16_t ReadWholeFile(std::string_view name, std::string& bytes, uint32_t limit = UINT32_MAX);
+
 // Writes `bytes` as the whole new content of `target` through an AtomicFile. Returns 0 or
 // the DOS code of the first failure (raised instead when I/O checking is on).
 uint16_t WriteWholeFile(std::string_view target, std::string_view bytes);

@@ -1,0 +1,201 @@
+#include "common/atomicfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/runtime.h"
+#include "platform/dos/dos.h"
+
+namespace kade {
+
+namespace {
+
+// Large enough that a listing goes out in few writes, small enough to be no burden.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::atomic<unsigned> g_tempCounter{0};
+
+// The folder part of a host path, with its closing slash ("" for a bare name).
+std::string HostFolder(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string HostBaseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Host paths are made absolute so that a change of the current directory between Open and
+// Commit cannot send the rename elsewhere.
+std::string Absolute(const std::string& host) {
+  if (!host.empty() && host[0] == '/') return host;
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) return host;
+  return (cwd / host).lexically_normal().string();
+}
+
+// "KADE.CFG" -> "KADE.CFG.~<pid><n>": upper case, so the case-blind creation keeps it as is,
+// and not a valid 8.3 name, so directory searches (the door's, the list job's) never see it.
+std::string TemporaryName(const std::string& base) {
+  char tail[32];
+  std::snprintf(tail, sizeof tail, ".~%X%X", static_cast<unsigned>(getpid()), g_tempCounter.fetch_add(1) + 1);
+  std::string name = base + tail;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+// The new version keeps the permissions and, where we may set it, the owner of the file it
+// replaces, so the door (often another user) can still read and write it. Best effort: a
+// failure here changes nothing about the content.
+void KeepOwnerAndMode(int handle, const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return;
+  [[maybe_unused]] int rc = ::fchown(handle, st.st_uid, st.st_gid);
+  rc = ::fchmod(handle, st.st_mode & 07777);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string_view target) { Open(target); }
+
+AtomicFile::~AtomicFile() { CloseAndRemove(); }
+
+uint16_t AtomicFile::Fail(uint16_t code) {
+  if (error_ == 0) error_ = code;
+  CloseAndRemove();
+  return CheckIo(code);
+}
+
+void AtomicFile::CloseAndRemove() {
+  if (handle_ != 0) {
+    dos::Close(handle_);
+    handle_ = 0;
+  }
+  if (!temp_.empty()) {
+    dos::Erase(temp_);
+    temp_.clear();
+  }
+  buffer_.clear();
+}
+
+void AtomicFile::Abandon() {
+  CloseAndRemove();
+  error_ = 0;
+  size_ = 0;
+}
+
+uint16_t AtomicFile::Open(std::string_view target) {
+  Abandon();
+  target_.clear();
+
+  std::string host;
+  bool replacing = false;
+  if (dos::ResolveExisting(target, host) == 0) {
+    replacing = true;
+    uint8_t attr = 0;
+    uint16_t code = dos::GetAttributes(host, attr);
+    if (code != 0) return Fail(code);
+    // DOS refuses to create over a read-only file or a directory; so do we.
+    if (attr & (dos::kReadOnly | dos::kDirectory)) return Fail(dos::kAccessDenied);
+  } else {
+    uint16_t code = dos::ResolveForCreate(target, host);
+    if (code != 0) return Fail(code);
+  }
+  target_ = Absolute(host);
+
+  // A name that is taken (a leftover of a killed run with the same process id) is skipped.
+  const std::string folder = HostFolder(target_);
+  const std::string base = HostBaseName(target_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = folder + TemporaryName(base);
+    std::string existing;
+    if (dos::ResolveExisting(candidate, existing) == 0) continue;
+    int handle = 0;
+    uint16_t code = dos::Create(candidate, handle);
+    if (code != 0) return Fail(code);
+    handle_ = handle;
+    temp_ = candidate;
+    if (replacing) KeepOwnerAndMode(handle, target_);
+    buffer_.reserve(kBufferSize);
+    return 0;
+  }
+  return Fail(dos::kAccessDenied);
+}
+
+uint16_t AtomicFile::FlushBuffer() {
+  if (buffer_.empty()) return 0;
+  uint32_t moved = 0;
+  uint16_t code = dos::Write(handle_, buffer_.data(), static_cast<uint32_t>(buffer_.size()), moved);
+  // A short write is a full disk, as DOS reports it.
+  if (code == 0 && moved != buffer_.size()) code = dos::kWriteFault;
+  buffer_.clear();
+  return code;
+}
+
+uint16_t AtomicFile::Write(const void* data, std::size_t count) {
+  if (error_ != 0) return CheckIo(error_);
+  if (handle_ == 0) return Fail(dos::kInvalidHandle);
+  const char* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    std::size_t room = kBufferSize - buffer_.size();
+    std::size_t take = count < room ? count : room;
+    buffer_.append(bytes, take);
+    bytes += take;
+    count -= take;
+    size_ += static_cast<uint32_t>(take);
+    if (buffer_.size() == kBufferSize) {
+      uint16_t code = FlushBuffer();
+      if (code != 0) return Fail(code);
+    }
+  }
+  return 0;
+}
+
+uint16_t AtomicFile::Commit() {
+  if (error_ != 0) return CheckIo(error_);
+  if (handle_ == 0) return Fail(dos::kInvalidHandle);
+  uint16_t code = FlushBuffer();
+  if (code == 0) code = dos::Commit(handle_);
+  if (code != 0) return Fail(code);
+  code = dos::Close(handle_);
+  handle_ = 0;
+  if (code != 0) return Fail(code);
+  code = dos::ReplaceFile(temp_, target_);
+  if (code != 0) return Fail(code);
+  temp_.clear();
+  return 0;
+}
+
+uint16_t ReadWholeFile(std::string_view name, std::string& bytes, uint32_t limit) {
+  bytes.clear();
+  int handle = 0;
+  uint16_t code = dos::Open(name, 0x40, handle);  // read access, deny none
+  if (code != 0) return CheckIo(code);
+  uint32_t size = 0;
+  code = dos::FileSize(handle, size);
+  if (code == 0) {
+    uint32_t want = size < limit ? size : limit;
+    bytes.resize(want);
+    uint32_t moved = 0;
+    code = want == 0 ? 0 : dos::ReadAt(handle, 0, bytes.data(), want, moved);
+    bytes.resize(code == 0 ? moved : 0);
+  }
+  uint16_t closed = dos::Close(handle);
+  return CheckIo(code != 0 ? code : closed);
+}
+
+uint16_t WriteWholeFile(std::string_view target, std::string_view bytes) {
+  AtomicFile file;
+  if (uint16_t code = file.Open(target)) return code;
+  if (uint16_t code = file.Write(bytes)) return code;
+  return file.Commit();
+}
+
+}  // namespace kade

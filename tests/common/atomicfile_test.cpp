@@ -1,0 +1,169 @@
+#include "common/atomicfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "common/runtime.h"
+#include "platform/dos/dos.h"
+#include "tests/manager/doorfiles_support.h"
+#include "tests/support/test_support.h"
+
+namespace kade {
+namespace {
+
+using test::FolderNames;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+using Names = std::vector<std::string>;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_.ChangeInto(); }
+  TempDir dir_;
+};
+
+TEST_F(AtomicFileTest, NewFileAppearsOnlyOnCommitWithAnUpperCaseName) {
+  AtomicFile file;
+  ASSERT_EQ(file.Open("list.txt"), 0);
+  EXPECT_EQ(file.Write("hello "), 0);
+  EXPECT_EQ(file.Write("world"), 0);
+  EXPECT_EQ(file.Size(), 11u);
+  // Until the commit only the temporary file is there, beside the target.
+  Names before = FolderNames(dir_.path());
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_NE(before[0], "LIST.TXT");
+  EXPECT_EQ(std::filesystem::path(file.TemporaryPath()).parent_path(), std::filesystem::path(dir_.path()));
+  EXPECT_FALSE(dos::IsValid83(before[0]));  // directory searches never see it
+  EXPECT_EQ(file.Commit(), 0);
+  EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
+  EXPECT_EQ(ReadFile(dir_.File("LIST.TXT")), "hello world");
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(AtomicFileTest, ExistingFileIsReplacedWholeKeepingItsNameAndMode) {
+  WriteFile(dir_.File("Kade.Cfg"), "old content that is longer");
+  chmod(dir_.File("Kade.Cfg").c_str(), 0640);
+  AtomicFile file("KADE.CFG");
+  ASSERT_TRUE(file.IsOpen());
+  file.Write("new");
+  EXPECT_EQ(ReadFile(dir_.File("Kade.Cfg")), "old content that is longer");
+  ASSERT_EQ(file.Commit(), 0);
+  EXPECT_EQ(FolderNames(dir_.path()), Names{"Kade.Cfg"});
+  EXPECT_EQ(ReadFile(dir_.File("Kade.Cfg")), "new");
+  struct stat st {};
+  ASSERT_EQ(stat(dir_.File("Kade.Cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(AtomicFileTest, LargeStreamedContentArrivesIntact) {
+  std::string expected;
+  AtomicFile file("BIG.TXT");
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "line " + std::to_string(i) + " of the listing\r\n";
+    expected += line;
+    ASSERT_EQ(file.Write(line), 0);
+  }
+  std::string block(200000, 'b');  // bigger than the buffer in one call
+  file.Write(block);
+  expected += block;
+  ASSERT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadFile(dir_.File("BIG.TXT")), expected);
+}
+
+TEST_F(AtomicFileTest, WithoutCommitNothingChangesAndNothingIsLeft) {
+  WriteFile(dir_.File("KEEP.TXT"), "keep me");
+  {
+    AtomicFile file("KEEP.TXT");
+    file.Write(std::string(100000, 'x'));
+  }
+  {
+    AtomicFile file("NEW.TXT");
+    file.Write("never");
+    file.Abandon();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.TemporaryPath(), "");
+  }
+  EXPECT_EQ(FolderNames(dir_.path()), Names{"KEEP.TXT"});
+  EXPECT_EQ(ReadFile(dir_.File("KEEP.TXT")), "keep me");
+}
+
+TEST_F(AtomicFileTest, RefusedTargets) {
+  WriteFile(dir_.File("RO.TXT"), "read only");
+  chmod(dir_.File("RO.TXT").c_str(), 0444);
+  std::filesystem::create_directory(dir_.File("SUB"));
+  struct Case {
+    const char* target;
+    uint16_t code;
+  } cases[] = {
+      {"RO.TXT", 5},               // read-only attribute, whoever we run as
+      {"SUB", 5},                  // a folder
+      {"NODIR\\X.TXT", 3},         // a folder that does not exist
+      {"RO.TXT\\X.TXT", 3},        // a folder that is a file
+      {"Q:\\X.TXT", 15},           // an unmapped drive
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    {
+      IoCheckingOff off;
+      AtomicFile file;
+      EXPECT_EQ(file.Open(c.target), c.code);
+      EXPECT_EQ(IoResult(), c.code);
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_EQ(file.Write("x"), c.code);  // it stays failed
+    }
+    try {
+      AtomicFile file(c.target);
+      ADD_FAILURE() << "no run-time error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), c.code);
+    }
+  }
+  EXPECT_EQ(ReadFile(dir_.File("RO.TXT")), "read only");
+  EXPECT_EQ(FolderNames(dir_.path()), (Names{"RO.TXT", "SUB"}));
+}
+
+TEST_F(AtomicFileTest, FailingWriteLeavesTheTargetAndNoTemporaryFile) {
+  WriteFile(dir_.File("LIST.TXT"), "old");
+  IoCheckingOff off;
+  AtomicFile file("LIST.TXT");
+  {
+    test::FileSizeLimit full(1000);  // the disk is full after 1000 bytes
+    EXPECT_EQ(file.Write(std::string(5000, 'x')), 0);  // still in the buffer
+    EXPECT_EQ(file.Commit(), dos::kWriteFault);
+  }
+  EXPECT_EQ(file.Write("more"), dos::kWriteFault);  // it stays failed
+  EXPECT_EQ(file.Commit(), dos::kWriteFault);
+  EXPECT_EQ(ReadFile(dir_.File("LIST.TXT")), "old");
+  EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
+
+  // A write that overflows the buffer fails at once.
+  AtomicFile big("LIST.TXT");
+  {
+    test::FileSizeLimit full(1000);
+    EXPECT_EQ(big.Write(std::string(200000, 'y')), dos::kWriteFault);
+  }
+  EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
+}
+
+TEST_F(AtomicFileTest, DosNamesThroughTheDriveMap) {
+  std::filesystem::create_directory(dir_.File("Door"));
+  dos::SetDriveMap("C=" + dir_.path());
+  EXPECT_EQ(WriteWholeFile("c:\\DOOR\\kadelst.txt", "listing"), 0);
+  dos::SetDriveMap("");
+  EXPECT_EQ(FolderNames(dir_.File("Door")), Names{"KADELST.TXT"});
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(dir_.File("Door/KADELST.TXT"), bytes), 0);
+  EXPECT_EQ(bytes, "listing");
+  EXPECT_EQ(ReadWholeFile(dir_.File("Door/KADELST.TXT"), bytes, 4), 0);
+  EXPECT_EQ(bytes, "list");
+  IoCheckingOff off;
+  EXPECT_EQ(ReadWholeFile("MISSING.TXT", bytes), dos::kFileNotFound);
+  EXPECT_EQ(bytes, "");
+}
+
+}  // namespace
+}  // namespace kade
