@@ -279,6 +279,8 @@ uint16_t Lock(int handle, uint32_t offset, uint32_t length, short type) {
     if (fcntl(handle, F_OFD_SETLK, &fl) == 0) return kOk;
     if (errno == EAGAIN || errno == EACCES) return kLockViolation;
   }
+  // A file system without byte-range locks answers as DOS without SHARE: invalid function.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return kInvalidFunction;
   return ErrnoToDos(errno);
 }
 
