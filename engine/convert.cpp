@@ -1,7 +1,7 @@
 #include "engine/convert.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -84,9 +84,10 @@ std::string RealToText(double value, int width, int decimals) {
     return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
   }
   if (value != 0) {
-    // Fifteen significant digits: d.dddddddddddddde+XX.
+    // Fifteen significant digits, d.dddddddddddddde+XX, whatever the locale says.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     negative = value < 0;
     std::string mantissa;
     for (const char* p = buf; *p && *p != 'e'; ++p) {
@@ -164,9 +165,15 @@ double TextToReal(std::string_view text) {
     if (expDigits == 0) return 0;
   }
   if (i != text.size()) return 0;
-  std::string number(text.substr(start, i - start));
-  double value = std::strtod(number.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0;
+  // from_chars ignores the locale but takes no plus sign.
+  const char* first = text.data() + start;
+  const char* last = text.data() + i;
+  bool negative = *first == '-';
+  if (*first == '+' || *first == '-') ++first;
+  double value = 0;
+  auto parsed = std::from_chars(first, last, value, std::chars_format::general);
+  if (parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(value)) return 0;
+  return negative ? -value : value;
 }
 
 bool ParseInt(std::string_view text, int32_t& value) {
