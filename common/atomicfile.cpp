@@ -109,6 +109,13 @@ uint16_t AtomicFile::Open(std::string_view target) {
     if (code != 0) return Fail(code);
   }
   target_ = Absolute(host);
+  if (replacing) {
+    // A target that is a symbolic link: the file it points to gets the new content and the
+    // link stays a link.
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(target_, ec);
+    if (!ec) target_ = real.string();
+  }
 
   // A name that is taken (a leftover of a killed run with the same process id) is skipped.
   const std::string folder = HostFolder(target_);

@@ -59,6 +59,16 @@ TEST_F(AtomicFileTest, ExistingFileIsReplacedWholeKeepingItsNameAndMode) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(AtomicFileTest, LinkedTargetStaysALink) {
+  std::filesystem::create_directory(dir_.File("real"));
+  WriteFile(dir_.File("real/KADE.CFG"), "old");
+  std::filesystem::create_symlink(dir_.File("real/KADE.CFG"), dir_.File("KADE.CFG"));
+  ASSERT_EQ(WriteWholeFile("KADE.CFG", "new"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("KADE.CFG")));
+  EXPECT_EQ(ReadFile(dir_.File("real/KADE.CFG")), "new");
+  EXPECT_EQ(FolderNames(dir_.File("real")), Names{"KADE.CFG"});
+}
+
 TEST_F(AtomicFileTest, LargeStreamedContentArrivesIntact) {
   std::string expected;
   AtomicFile file("BIG.TXT");
