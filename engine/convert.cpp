@@ -61,6 +61,9 @@ void NameToArea(std::string_view text, void* area, std::size_t size) {
 
 namespace {
 
+// The longest short string.
+constexpr int kMaxShort = 255;
+
 // Adds one to the decimal digit string, carrying; may grow it by a leading "1".
 void IncrementDigits(std::string& digits) {
   for (size_t i = digits.size(); i-- > 0;) {
@@ -77,6 +80,8 @@ void IncrementDigits(std::string& digits) {
 
 std::string RealToText(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
+  if (decimals > kMaxShort) decimals = kMaxShort;
+  if (width > kMaxShort) width = kMaxShort;
   std::string body;
   bool negative = false;
   if (!std::isfinite(value)) {
@@ -127,6 +132,7 @@ std::string RealToText(double value, int width, int decimals) {
 }
 
 std::string IntToText(int32_t value, int width) {
+  if (width > kMaxShort) width = kMaxShort;
   std::string body = std::to_string(value);
   return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
 }

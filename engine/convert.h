@@ -39,9 +39,10 @@ void NameToArea(std::string_view text, void* area, std::size_t size);
 // the value needs more room. The value is first taken to 15 significant digits (what a
 // double holds reliably), then the last shown digit is rounded half away from zero, so
 // 2.675 gives "2.68" and -0.5 with 0 decimals gives "-1". A value that rounds to zero has
-// no minus. Negative decimals count as 0.
+// no minus. Negative decimals count as 0; width and decimals above 255 (the longest short
+// string) count as 255.
 std::string RealToText(double value, int width, int decimals);
-// Decimal text right-aligned in width (wider when needed).
+// Decimal text right-aligned in width (wider when needed; a width above 255 counts as 255).
 std::string IntToText(int32_t value, int width);
 // "T" or "F".
 std::string LogicalToText(bool value);

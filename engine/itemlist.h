@@ -3,7 +3,9 @@
 //
 // An ItemList holds plain pointers in an array it owns. It owns the items only as far as
 // FreeItem goes: the base FreeItem deletes an item as an ItemObject (the base of engine
-// objects with a virtual destructor); lists of other blocks override FreeItem. Index
+// objects with a virtual destructor); lists of other blocks override FreeItem and call
+// ReleaseAll() in their own destructor (by the time the base destructor runs, only the base
+// FreeItem is left). Index
 // faults report Error(213, 0), a list that cannot grow Error(214, 0); the default Error
 // ends the program with that run-time error.
 #pragma once

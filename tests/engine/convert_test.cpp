@@ -101,6 +101,9 @@ TEST(ConvertTest, IntAndLogicalToText) {
   EXPECT_EQ(IntToText(123456, 3), "123456");
   EXPECT_EQ(IntToText(0, 0), "0");
   EXPECT_EQ(IntToText(-2147483647 - 1, 1), "-2147483648");
+  EXPECT_EQ(IntToText(5, 1000).size(), 255u);  // a short string at most
+  EXPECT_EQ(RealToText(1.5, 100000, 1).size(), 255u);
+  EXPECT_EQ(RealToText(1.5, 0, 100000).size(), 257u);  // 255 decimals
   EXPECT_EQ(LogicalToText(true), "T");
   EXPECT_EQ(LogicalToText(false), "F");
 }
