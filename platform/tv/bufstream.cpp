@@ -73,6 +73,7 @@ bool TBufStream::FillBuffer() {
 
 void TBufStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
+  const std::size_t requested = count;
   if (Usable() && !readable_) Error(stReadError, dos::kAccessDenied);
   while (count != 0 && ok()) {
     if (bufPos_ == bufEnd_ && !FillBuffer()) {
@@ -85,7 +86,7 @@ void TBufStream::Read(void* buffer, std::size_t count) {
     out += n;
     count -= n;
   }
-  if (count != 0) std::memset(out, 0, count);
+  if (!ok()) std::memset(buffer, 0, requested);  // a failed read gives zeros, not a mixture
 }
 
 void TBufStream::Write(const void* buffer, std::size_t count) {
@@ -165,16 +166,17 @@ void TBufStream::Truncate() {
 // ---- TMemoryStream -------------------------------------------------------------------------
 
 void TMemoryStream::Read(void* buffer, std::size_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  std::size_t n = 0;
   if (ok()) {
     std::size_t available = pos_ < data_.size() ? data_.size() - pos_ : 0;
-    n = std::min(count, available);
-    std::memcpy(out, data_.data() + pos_, n);
-    pos_ += static_cast<uint32_t>(n);
-    if (n < count) Error(stReadError, 0);
+    if (count <= available) {
+      std::memcpy(buffer, data_.data() + pos_, count);
+      pos_ += static_cast<uint32_t>(count);
+      return;
+    }
+    pos_ = static_cast<uint32_t>(data_.size());
+    Error(stReadError, 0);
   }
-  if (n < count) std::memset(out + n, 0, count - n);
+  std::memset(buffer, 0, count);
 }
 
 void TMemoryStream::Write(const void* buffer, std::size_t count) {

@@ -117,7 +117,8 @@ class TStream {
   void Reset();
 
   // ---- Raw access (the derived stream's job) ----
-  // Reads exactly count bytes; a short read is stReadError and fills the rest with zeros.
+  // Reads exactly count bytes. A short read is stReadError; a failed read (and every read
+  // of a failed stream) gives count zero bytes.
   virtual void Read(void* buffer, std::size_t count) = 0;
   virtual void Write(const void* buffer, std::size_t count) = 0;
   virtual uint32_t GetPos() = 0;
