@@ -9,7 +9,6 @@ namespace kade {
 
 namespace {
 
-constexpr size_t kMaxName = 80;
 constexpr uint8_t kExistsMask = dos::kReadOnly | dos::kHidden | dos::kSystem | dos::kArchive;
 // Run-time codes for faults the DOS layer cannot see.
 constexpr uint16_t kFileNotOpen = 103;
@@ -134,7 +133,8 @@ void DataFile::WriteAtEnd(const void* buffer, uint32_t count, uint32_t back) {
 }
 
 void DataFile::Assign(std::string_view name) {
-  name_ = std::string(name.substr(0, kMaxName));
+  // Kept whole: host paths run longer than DOS names, and a cut name is another file.
+  name_ = std::string(name);
   dos::DirEntry found;
   exists_ = FindEntry(name_, found);
   dirEntry_ = exists_ ? MakeDirectoryEntry(found) : DirectoryEntry{};
@@ -248,7 +248,7 @@ void DataFile::Rename(std::string_view newName) {
     Report(dos::kAccessDenied, kCtxRename);
     return;
   }
-  if (Report(dos::Rename(name_, newName), kCtxRename)) name_ = std::string(newName.substr(0, kMaxName));
+  if (Report(dos::Rename(name_, newName), kCtxRename)) name_ = std::string(newName);
 }
 
 void DataFile::Open(bool create, uint16_t recordSize, uint16_t context) {

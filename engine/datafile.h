@@ -76,8 +76,8 @@ class DataFile {
   // Writes count units at (size - back); position = size + count - back. Commits with flush
   // mode 1 or 2. Context 1112.
   virtual void WriteAtEnd(const void* buffer, uint32_t count, uint32_t back);
-  // Binds the name (cut to 80): exists, directory entry, read-only attribute turning the
-  // access mode into 32 (shared) or 0; position 0.
+  // Binds the name, kept whole (host paths run longer than 80): exists, directory entry,
+  // the read-only attribute turning the access mode into 32 (shared) or 0; position 0.
   virtual void Assign(std::string_view name);
   // Unlocks a held region, then closes; nothing when not open. Context 1103.
   virtual void Close();

@@ -235,6 +235,19 @@ TEST_F(DataFileTest, DestroyingAFileReleasesItsRegionAndLeavesTheRegistry) {
   EXPECT_TRUE(HasExitStep("engine.files"));
 }
 
+TEST_F(DataFileTest, LongHostNamesAreKeptWhole) {
+  std::string folder = Name(std::string(90, 'd').c_str());
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string name = folder + "/LONG.DBF";
+  WriteFile(name, "long");
+  RecordingFile file(name, kModeReadWrite);
+  EXPECT_TRUE(file.Exists());
+  EXPECT_EQ(file.Name(), name);
+  file.Reset(1);
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_TRUE(file.reports.empty());
+}
+
 TEST_F(DataFileTest, ExistenceAndDirectoryEntry) {
   WriteFile(Name("FOUND.TXT"), std::string(300, 'z'));
   EXPECT_TRUE(FileExists(Name("FOUND.TXT")));
