@@ -81,7 +81,8 @@ class DataFile {
   virtual void Assign(std::string_view name);
   // Unlocks a held region, then closes; nothing when not open. Context 1103.
   virtual void Close();
-  // Closes the file when open, then deletes it; refused with 5 when shared. Context 1104.
+  // Closes the file when open (so no later write goes to a deleted file), then deletes it;
+  // refused with 5 when shared. Context 1104.
   virtual void Erase();
   // File size in record-size units. Context 1105.
   virtual int32_t Size();
@@ -102,7 +103,8 @@ class DataFile {
   // When shared, probes Lock(0, 1): a result of 1 turns shared off, else the probe is
   // released.
   virtual void Reset(uint16_t recordSize);
-  // Creates or empties the file; otherwise like Reset. Context 1108.
+  // Creates or empties the file (read/write, as DOS creates files, whatever the access
+  // mode); otherwise like Reset. Context 1108.
   virtual void Rewrite(uint16_t recordSize);
   virtual void SetFlushMode(uint8_t mode);
   // Cuts the file at position (-1: the current position); refused with 5 when shared.
