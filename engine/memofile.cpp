@@ -1,0 +1,389 @@
+#include "engine/memofile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine_errors.h"
+#include "engine/teardown.h"
+#include "engine/lockretry.h"
+
+namespace kade {
+
+namespace {
+
+constexpr uint8_t kEndMark = 0x1A;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint32_t kMemoHeaderBytes = 8;  // second layout: 0xFFFF, 8, length
+// Block positions go through 32-bit byte offsets.
+constexpr int64_t kMaxBlocks = 0x7FFFFFFF / MemoFile::kBlockSize;
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool HasMemoMark(const uint8_t* p) { return p[0] == 0xFF && p[1] == 0xFF; }
+
+}  // namespace
+
+MemoFile::MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink)
+    : DataFile(std::string(tableName) + ".DBT", kModeShared), version_(version), sink_(std::move(sink)) {
+  if (Exists()) {
+    state_ = kClosed;
+  } else {
+    state_ = kNoFile;
+    Error(dos::kFileNotFound, kCtxMemoMissing);
+  }
+}
+
+MemoFile::~MemoFile() {
+  lines_.FreeAll();
+  CloseFromDestructor([this] { DataFile::Close(); });
+}
+
+void MemoFile::Error(uint16_t code, uint16_t context) {
+  if (sink_) {
+    sink_(code, context);
+  } else {
+    DataFile::Error(code, context);
+  }
+}
+
+void MemoFile::Close() {
+  lines_.FreeAll();
+  DataFile::Close();
+  if (state_ != kNoFile) state_ = kClosed;
+}
+
+void MemoFile::Open() {
+  Reset(kBlockSize);
+  if (IsOpen()) state_ = kOpen;
+}
+
+void MemoFile::SetLineWidth(int width) { lineWidth_ = std::clamp(width, 1, 255); }
+
+void MemoFile::ClearLines() { lines_.FreeAll(); }
+
+int MemoFile::LineCount() { return lines_.Count(); }
+
+std::string MemoFile::GetLine(int i) {
+  if (i < 0 || i >= lines_.Count()) {
+    lines_.At(i);  // reports the list's index error
+    return {};
+  }
+  lastTag_ = lines_.TagAt(i);
+  return lines_.TextAt(i);
+}
+
+void MemoFile::PutLine(int i, std::string_view text) {
+  if (i < 0) {
+    lines_.AddLine(kHardLine, text);
+  } else if (i < lines_.Count()) {
+    lines_.InsertLine(i, kHardLine, text);
+  }
+}
+
+// ---- Blocks ------------------------------------------------------------------------------
+
+uint64_t MemoFile::FileBytes() {
+  if (!IsOpen()) {
+    Report(103, kCtxSize);
+    return 0;
+  }
+  uint32_t size = 0;
+  if (!Report(dos::FileSize(Handle(), size), kCtxSize)) return 0;
+  return size;
+}
+
+uint32_t MemoFile::ReadBlock(int64_t n, Block& block) {
+  block.assign(kBlockSize, 0);
+  if (n < 0 || n > kMaxBlocks) return 0;
+  Read(static_cast<int32_t>(n), block.data(), 1);
+  return BytesMoved();
+}
+
+void MemoFile::WriteBlock(int64_t n, const Block& block) { Write(static_cast<int32_t>(n), block.data(), 1); }
+
+// ---- Loading -----------------------------------------------------------------------------
+
+void MemoFile::AddLoadedLine(uint8_t tag, std::string& line) {
+  // A list that cannot grow ends the memo: what fits is kept.
+  if (lines_.Count() < ItemList::kMaxItems) lines_.AddLine(tag, line);
+  line.clear();
+}
+
+void MemoFile::Load(int32_t block) {
+  currentBlock_ = block;
+  blockCount_ = 0;
+  lines_.FreeAll();
+  if (block == 0) return;
+  if (!IsOpen()) {
+    Report(103, kCtxRead);
+    return;
+  }
+  uint64_t fileBytes = FileBytes();
+  if (block < 0 || uint64_t(block) * kBlockSize >= fileBytes) {
+    Error(kErrMemoBlockRange, kCtxMemoLoad);
+    return;
+  }
+  Block buffer;
+  uint32_t got = ReadBlock(block, buffer);
+  uint32_t position = 0, length = 0, counted = 0;
+  bool end = false;
+  if (SecondLayout()) {
+    if (got < kMemoHeaderBytes || !HasMemoMark(buffer.data())) {
+      Error(kErrBadMemoBlock, kCtxMemoHeader);
+      return;
+    }
+    length = Le32(buffer.data() + 4);
+    if (length < kMemoHeaderBytes || uint64_t(block) * kBlockSize + length > fileBytes) {
+      Error(kErrMemoLength, kCtxMemoLoad);
+      return;
+    }
+    position = counted = kMemoHeaderBytes;
+    end = length == kMemoHeaderBytes;
+  }
+
+  std::string line;
+  const auto width = static_cast<size_t>(lineWidth_);
+  while (!end && got > 0) {
+    ++blockCount_;
+    for (; position < got && !end; ++position) {
+      uint8_t b = buffer[position];
+      switch (b) {
+        case kEndMark:
+          end = true;
+          if (!line.empty()) AddLoadedLine(kHardLine, line);
+          break;
+        case kSoftLine:
+          if (!line.empty() && line.back() != ' ' && line.back() != '-') line += ' ';
+          break;
+        case kLineFeed:
+          break;
+        case kHardLine:
+          AddLoadedLine(kHardLine, line);
+          break;
+        default:
+          line += static_cast<char>(b);
+          break;
+      }
+      if (line.size() > width) {
+        size_t cut = line.find_last_of(" -");
+        size_t keep = cut == std::string::npos ? width : cut + 1;
+        std::string rest = line.substr(keep);
+        line.resize(keep);
+        AddLoadedLine(kSoftLine, line);
+        line = std::move(rest);
+      }
+      ++counted;
+      if (SecondLayout() && counted == length) {
+        end = true;
+        if (!line.empty()) AddLoadedLine(kHardLine, line);
+      }
+      if (lines_.Count() >= ItemList::kMaxItems) end = true;
+    }
+    if (end) break;
+    got = ReadBlock(int64_t{block} + blockCount_, buffer);
+    position = 0;
+  }
+  if (!end) {
+    // The file ended inside the memo: keep what was read, then report the damage.
+    if (!line.empty()) AddLoadedLine(kHardLine, line);
+    Error(SecondLayout() ? kErrMemoLength : kErrMemoUnterminated, kCtxMemoLoad);
+  }
+}
+
+int32_t MemoFile::CountBlocks(int32_t block) {
+  if (block <= 0 || !IsOpen()) return 0;
+  uint64_t fileBytes = FileBytes();
+  if (uint64_t(block) * kBlockSize >= fileBytes) return 0;
+  Block buffer;
+  if (SecondLayout()) {
+    uint32_t got = ReadBlock(block, buffer);
+    if (got < kMemoHeaderBytes || !HasMemoMark(buffer.data())) return 0;
+    uint32_t length = Le32(buffer.data() + 4);
+    // A damaged length must not hand live blocks to the free list.
+    if (length < kMemoHeaderBytes || uint64_t(block) * kBlockSize + length > fileBytes) return 0;
+    return static_cast<int32_t>(length / kBlockSize + 1);
+  }
+  int32_t count = 0;
+  for (int64_t n = block;; ++n) {
+    uint32_t got = ReadBlock(n, buffer);
+    if (got == 0) break;
+    ++count;
+    if (std::find(buffer.begin(), buffer.begin() + got, kEndMark) != buffer.begin() + got) break;
+    if (got < kBlockSize) break;
+  }
+  return count;
+}
+
+// ---- Saving ------------------------------------------------------------------------------
+
+void MemoFile::ReleaseBlocks(int32_t block) {
+  if (!SecondLayout()) return;
+  int32_t n = CountBlocks(block);
+  if (n == 0) return;
+  Block header;
+  ReadBlock(0, header);
+  Block node(kBlockSize, 0);
+  std::memcpy(node.data(), header.data(), 4);  // next = the old head of the list
+  PutLe32(node.data() + 4, static_cast<uint32_t>(n));
+  WriteBlock(block, node);
+  PutLe32(header.data(), static_cast<uint32_t>(block));
+  PutLe32(header.data() + 4, 0);
+  WriteBlock(0, header);
+}
+
+int32_t MemoFile::FindFreeRun(int64_t needed) {
+  Block header;
+  ReadBlock(0, header);
+  uint64_t fileBytes = FileBytes();
+  int64_t end = static_cast<int64_t>((fileBytes + kBlockSize - 1) / kBlockSize);
+  if (fileBytes == 0) {
+    PutLe32(header.data(), 1);
+    WriteBlock(0, header);
+    end = 1;
+  }
+  int64_t previous = 0;
+  Block previousBlock = header;
+  int64_t node = Le32(header.data());
+  int64_t first = 0, successor = 0;
+  // A damaged list (a loop, a node outside the file) ends the walk at the end of the file.
+  for (int64_t steps = 0;; ++steps) {
+    if (node == end || node <= 0 || node > end || steps > end) {
+      first = end;
+      successor = end + needed;
+      break;
+    }
+    Block nodeBlock;
+    if (ReadBlock(node, nodeBlock) < 8) {
+      // The last block is not a whole node: the free space starts there.
+      first = node;
+      successor = node + needed;
+      break;
+    }
+    int64_t runLength = Le32(nodeBlock.data() + 4);
+    int64_t next = Le32(nodeBlock.data());
+    if (runLength < needed) {
+      previous = node;
+      previousBlock = nodeBlock;
+      node = next;
+      continue;
+    }
+    first = node;
+    if (runLength > needed) {
+      Block rest(kBlockSize, 0);
+      PutLe32(rest.data(), static_cast<uint32_t>(next));
+      PutLe32(rest.data() + 4, static_cast<uint32_t>(runLength - needed));
+      successor = node + needed;
+      if (successor > kMaxBlocks) break;
+      WriteBlock(successor, rest);
+    } else {
+      successor = next;
+    }
+    break;
+  }
+  if (first + needed > kMaxBlocks || successor > 0xFFFFFFFFll) {
+    Error(kErrMemoBlockRange, kCtxMemoSave);
+    return 0;
+  }
+  PutLe32(previousBlock.data(), static_cast<uint32_t>(successor));
+  WriteBlock(previous, previousBlock);
+  return static_cast<int32_t>(first);
+}
+
+int32_t MemoFile::Allocate(uint32_t bytes) {
+  if (SecondLayout()) {
+    int64_t needed = (int64_t{bytes} + kMemoHeaderBytes) / kBlockSize + 1;
+    if (currentBlock_ > 0) ReleaseBlocks(currentBlock_);
+    int32_t first = FindFreeRun(needed);
+    currentBlock_ = first;
+    blockCount_ = first == 0 ? 0 : static_cast<int>(needed);
+    return first;
+  }
+  int64_t needed = int64_t{bytes} / kBlockSize + 1;
+  if (currentBlock_ > 0 && CountBlocks(currentBlock_) >= needed) {
+    blockCount_ = static_cast<int>(needed);
+    return currentBlock_;
+  }
+  Block header;
+  ReadBlock(0, header);
+  int64_t next = Le32(header.data());
+  if (next == 0) {
+    // A header without a next block would let the memo overwrite it.
+    next = std::max<int64_t>(1, static_cast<int64_t>((FileBytes() + kBlockSize - 1) / kBlockSize));
+  }
+  if (next + needed > kMaxBlocks) {
+    Error(kErrMemoBlockRange, kCtxMemoSave);
+    currentBlock_ = 0;
+    blockCount_ = 0;
+    return 0;
+  }
+  PutLe32(header.data(), static_cast<uint32_t>(next + needed));
+  WriteBlock(0, header);
+  currentBlock_ = static_cast<int32_t>(next);
+  blockCount_ = static_cast<int>(needed);
+  return currentBlock_;
+}
+
+std::vector<uint8_t> MemoFile::BuildText(uint32_t bytes) const {
+  std::vector<uint8_t> text;
+  text.reserve(bytes + kBlockSize + kMemoHeaderBytes);
+  if (SecondLayout()) {
+    text = {0xFF, 0xFF, 0x08, 0x00, 0, 0, 0, 0};
+    PutLe32(text.data() + 4, bytes + kMemoHeaderBytes);
+  }
+  for (int i = 0; i < lines_.Count(); ++i) {
+    std::string line = lines_.TextAt(i);
+    text.insert(text.end(), line.begin(), line.end());
+    text.push_back(lines_.TagAt(i));
+    text.push_back(kLineFeed);
+  }
+  if (SecondLayout()) {
+    // A text that ends exactly on a block boundary is followed by one zero block.
+    text.resize((text.size() / kBlockSize + 1) * kBlockSize, 0);
+  } else {
+    // Two end marks; the second is left out when the first fills a block.
+    text.push_back(kEndMark);
+    if (text.size() % kBlockSize != 0) text.push_back(kEndMark);
+    text.resize((text.size() + kBlockSize - 1) / kBlockSize * kBlockSize, 0);
+  }
+  return text;
+}
+
+int32_t MemoFile::Save(int32_t block) {
+  bool locked = false;
+  if (Shared()) {
+    locked = RetryLock(kMemoLockTries, kMemoLockPauseMicros, [this] { return Lock(0, 1) == dos::kOk; });
+    if (!locked) Error(dos::kAccessDenied, kCtxMemoLock);  // goes on without the lock
+  }
+  struct Unlocker {
+    MemoFile* file;
+    bool locked;
+    ~Unlocker() {
+      if (!locked) return;
+      try {
+        file->Unlock();
+      } catch (...) {  // a commit failing on unlock has been reported already
+      }
+    }
+  } unlocker{this, locked};
+
+  currentBlock_ = block;
+  uint32_t total = lines_.TotalSize();
+  if (total == 0) return 0;
+  int32_t first = Allocate(total);
+  if (first == 0) return 0;
+  std::vector<uint8_t> text = BuildText(total);
+  Block out(kBlockSize);
+  for (size_t k = 0; k * kBlockSize < text.size(); ++k) {
+    std::memcpy(out.data(), text.data() + k * kBlockSize, kBlockSize);
+    WriteBlock(int64_t{first} + static_cast<int64_t>(k), out);
+  }
+  return currentBlock_;
+}
+
+}  // namespace kade

@@ -1,0 +1,118 @@
+// MemoFile: the memo file (.DBT) of a table, in both layouts: the first (dBase III, table
+// version 0x83) and the second (dBase IV, version 0x8B). The layouts are written up in
+// docs/formats/dbt.md.
+//
+// A memo field of a record holds only a block number; the memo file keeps the text. One
+// memo at a time is loaded into a list of lines (word-wrapped at the line width, 70), read
+// and changed line by line, and saved back; Save returns the block number that the caller
+// stores in the memo field. Most users go through the table (DbfTable::LoadMemo,
+// MemoLine, PutMemoLine, SaveMemo), which owns its MemoFile.
+//
+// Lines carry a tag: 0x0D for a line the writer ended (hard), 0x8D for one that word wrap
+// made (soft). Lines added with PutLine are hard lines.
+//
+// Failures go to Error(code, context): the default ends the program with a run-time error;
+// an error sink given at construction receives them instead (the table passes its own
+// Error). A damaged memo (block outside the file, bad length, no end mark) is reported
+// when loaded; the lines read before the damage stay in the list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/datafile.h"
+#include "engine/itemlist.h"
+
+namespace kade {
+
+class MemoFile : public DataFile {
+ public:
+  using ErrorSink = std::function<void(uint16_t code, uint16_t context)>;
+
+  static constexpr uint32_t kBlockSize = 512;
+  static constexpr int kDefaultLineWidth = 70;
+  static constexpr uint8_t kHardLine = 0x0D;
+  static constexpr uint8_t kSoftLine = 0x8D;
+
+  enum State : uint8_t { kNoFile = 0, kClosed = 1, kOpen = 2 };
+
+  // tableName: the table's name without extension (".DBT" is appended); version: the
+  // table's version byte, 0x8B for the second layout, anything else the first. A missing
+  // file reports (2, 6101) and leaves state 0.
+  MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink = nullptr);
+  // Done: Close, then the DataFile part.
+  ~MemoFile() override;
+
+  void Error(uint16_t code, uint16_t context) override;
+  // Empties the line list, closes the file, state 1.
+  void Close() override;
+
+  // ---- Operations (virtual, in slot order after those of DataFile) ----
+  // Finds room for a memo of `bytes` text bytes (line bytes with their ends) and sets
+  // CurrentBlock() and BlockCount(). First layout: in place when the old memo has enough
+  // blocks, else at the next free block of the header. Second layout: releases the old
+  // memo, then takes the first free run that is long enough, else the end of the file.
+  // Returns the first block, or 0 when the memo file is damaged (reported).
+  virtual int32_t Allocate(uint32_t bytes);
+  // Second layout: puts the memo's blocks at the head of the free list. First layout:
+  // nothing (blocks of replaced memos are never reused).
+  virtual void ReleaseBlocks(int32_t block);
+  // Blocks of the memo at block: first layout up to and including the one holding a 0x1A
+  // (or to the end of the file); second layout length div 512 + 1 from its header, 0 when
+  // the header is missing or damaged.
+  virtual int32_t CountBlocks(int32_t block);
+  virtual void ClearLines();
+  // Loads the memo at block into lines (block 0: no memo, an empty list).
+  virtual void Load(int32_t block);
+  // Text of line i (from 0) and LastTag(); an index outside the list reports the list's
+  // error 213.
+  virtual std::string GetLine(int i);
+  // i < 0 appends a hard line; 0 <= i < LineCount() inserts one before line i; else nothing.
+  virtual void PutLine(int i, std::string_view text);
+  virtual int LineCount();
+  // Writes the lines as the memo that was at block (0 for a new memo) under the byte-0
+  // lock; returns the memo's first block, 0 for an empty list (nothing is written then).
+  virtual int32_t Save(int32_t block);
+  // The wrap width for loading (1..255).
+  virtual void SetLineWidth(int width);
+  // State 0 or 1 -> 2: opens the file in whole blocks.
+  virtual void Open();
+
+  // ---- Fields ----
+  uint8_t Version() const { return version_; }
+  bool SecondLayout() const { return version_ == 0x8B; }
+  State MemoState() const { return state_; }
+  const TaggedTextList& Lines() const { return lines_; }
+  uint8_t LastTag() const { return lastTag_; }
+  int32_t CurrentBlock() const { return currentBlock_; }
+  int BlockCount() const { return blockCount_; }
+  int LineWidth() const { return lineWidth_; }
+
+ private:
+  using Block = std::vector<uint8_t>;
+  // Reads block n into a 512-byte buffer (zero beyond what the file holds); returns the
+  // bytes the file gave.
+  uint32_t ReadBlock(int64_t n, Block& block);
+  void WriteBlock(int64_t n, const Block& block);
+  uint64_t FileBytes();
+  // The memo text as written: lines with their end bytes and 0x0A, the layout's header or
+  // end marks, zero-filled to whole blocks.
+  std::vector<uint8_t> BuildText(uint32_t bytes) const;
+  int32_t FindFreeRun(int64_t needed);
+  // Appends a completed line, unless the list is full.
+  void AddLoadedLine(uint8_t tag, std::string& line);
+
+  uint8_t version_;
+  State state_ = kNoFile;
+  TaggedTextList lines_{50, 10};
+  uint8_t lastTag_ = 0;
+  int32_t currentBlock_ = 0;
+  int blockCount_ = 0;
+  int lineWidth_ = kDefaultLineWidth;
+  ErrorSink sink_;
+};
+
+}  // namespace kade
