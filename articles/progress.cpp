@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/errorlog.h"
+#include "engine/engine_errors.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 
@@ -110,6 +112,12 @@ void BatchProgress::TableFinished(const TableReport& report) {
       break;
   }
   std::fprintf(out_, "%s: %s\n", program_.c_str(), line.c_str());
+}
+
+std::string JobErrorText(uint16_t code) {
+  std::string text = code >= 1000 ? EngineErrorText(code) : std::string();
+  if (text.empty()) text = ErrorText(code);
+  return "run-time error " + std::to_string(code) + " (" + text + ")";
 }
 
 }  // namespace kade

@@ -123,12 +123,20 @@ class BatchProgress : public JobProgress {
   BatchProgress(std::string program, Job job, std::FILE* out = stderr)
       : program_(std::move(program)), job_(job), out_(out) {}
 
+  void TableStarted(std::string_view table) override { current_ = std::string(table); }
   void TableFinished(const TableReport& report) override;
+  // The table the job was working on last ("" before the first one).
+  const std::string& CurrentTable() const { return current_; }
 
  private:
   std::string program_;
+  std::string current_;
   Job job_;
   std::FILE* out_;
 };
+
+// The text of a run-time error's code for a batch message: the engine's own text for its
+// codes (1001 and up), the run time's text for DOS and run-time codes.
+std::string JobErrorText(uint16_t code);
 
 }  // namespace kade

@@ -1,17 +1,55 @@
+// kadeext door FILE, kadeext xarvo FILE: writes the table FILE as NAME.CVT into the current
+// folder.
 #include <cstdio>
 
+#include "articles/progress.h"
+#include "common/runtime.h"
+#include "engine/datafile.h"
 #include "extractor/batch.h"
+#include "extractor/extract.h"
+#include "platform/dos/dos.h"
+#include "platform/screen/screen.h"
 
 namespace kade {
 
-int BatchExtractDoor(const std::vector<std::string>&) {
-  std::fputs("kadeext: door extraction is not available in this build\n", stderr);
-  return 1;
+namespace {
+
+using Extraction = ExtractResult (*)(std::string_view, JobProgress&);
+
+int RunExtraction(const char* command, const std::vector<std::string>& args, Extraction extract) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "Usage: kadeext %s FILE\n", command);
+    return 2;
+  }
+  const std::string& path = args[0];
+  std::string shown = screen::Cp437ToUtf8(path);
+  std::string host;
+  if (dos::ResolveExisting(path, host) != 0 || dos::DirectoryExists(path)) {
+    std::fprintf(stderr, "kadeext: %s: no such file\n", shown.c_str());
+    return 1;
+  }
+  BatchProgress progress("kadeext", BatchProgress::Job::kExtract);
+  try {
+    ExtractResult result = extract(path, progress);
+    std::printf("Created File: %s (%u %s)\n", screen::Cp437ToUtf8(result.createdFile).c_str(),
+                result.records, result.records == 1 ? "record" : "records");
+    return 0;
+  } catch (const RunError& error) {
+    if (error.isHalt()) throw;
+    std::fprintf(stderr, "kadeext: cannot extract %s: %s\n", shown.c_str(),
+                 JobErrorText(error.code()).c_str());
+    return 1;
+  }
 }
 
-int BatchExtractXarvo(const std::vector<std::string>&) {
-  std::fputs("kadeext: Xarvo extraction is not available in this build\n", stderr);
-  return 1;
+}  // namespace
+
+int BatchExtractDoor(const std::vector<std::string>& args) {
+  return RunExtraction("door", args, ExtractDoorDatabase);
+}
+
+int BatchExtractXarvo(const std::vector<std::string>& args) {
+  return RunExtraction("xarvo", args, ExtractXarvoDatabase);
 }
 
 }  // namespace kade

@@ -1,0 +1,160 @@
+#include "articles/import.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "articles/import_text.h"
+#include "articles/layout.h"
+#include "common/runtime.h"
+#include "engine/datafile.h"
+#include "engine/dbfcreator.h"
+#include "engine/dbftable.h"
+#include "engine/uniquename.h"
+#include "platform/dos/dos.h"
+
+namespace kade {
+
+namespace {
+
+// An import text opened for reading, closed on every way out.
+class TextFile {
+ public:
+  explicit TextFile(const std::string& name) { CheckIo(dos::Open(name, 0x00, handle_)); }
+  ~TextFile() {
+    if (handle_ != 0) dos::Close(handle_);
+  }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) {
+    uint32_t moved = 0;
+    CheckIo(dos::Read(handle_, buffer, static_cast<uint32_t>(size), moved));
+    return moved;
+  }
+  void Close() {
+    int handle = handle_;
+    handle_ = 0;
+    CheckIo(dos::Close(handle));
+  }
+
+ private:
+  int handle_ = 0;
+};
+
+// The two files of a table built aside: removed again unless they were moved into place.
+class AsideTable {
+ public:
+  explicit AsideTable(std::string name) : name_(std::move(name)) {}
+  ~AsideTable() {
+    if (!memoMoved_) dos::Erase(name_ + ".DBT");
+    if (!tableMoved_) dos::Erase(name_ + ".DBF");
+  }
+  AsideTable(const AsideTable&) = delete;
+  AsideTable& operator=(const AsideTable&) = delete;
+
+  // Replaces target's files with the aside ones: the memo file first, then the table,
+  // so the table the door finds is never older than its memo file.
+  void MoveInto(const std::string& target) {
+    CheckIo(dos::ReplaceFile(name_ + ".DBT", target + ".DBT"));
+    memoMoved_ = true;
+    CheckIo(dos::ReplaceFile(name_ + ".DBF", target + ".DBF"));
+    tableMoved_ = true;
+  }
+
+ private:
+  std::string name_;
+  bool memoMoved_ = false, tableMoved_ = false;
+};
+
+// A table file that exists without write permission may not be replaced, as DOS refuses
+// to create over a read-only file.
+void RefuseReadOnly(const std::string& name) {
+  uint8_t attr = 0;
+  if (dos::GetAttributes(name, attr) == 0 && (attr & dos::kReadOnly) != 0)
+    RaiseRunError(dos::kAccessDenied);
+}
+
+void Store(DbfTable& table, const ArticleRecord& r) {
+  for (const std::string& line : r.description) table.PutMemoLine(0, line);
+  table.BlankRecord();
+  table.SaveMemo(field::kArticle);
+  table.PutText(field::kRecType, r.recType);
+  table.PutText(field::kItem, r.item);
+  for (int i = 0; i < 3; ++i) table.PutNumber(field::kBuyPrice[i], r.buyPrice[static_cast<size_t>(i)]);
+  for (int i = 0; i < 5; ++i) table.PutNumber(field::kTransfer[i], r.transfer[static_cast<size_t>(i)]);
+  table.PutText(field::kGifName, r.gifName);
+  table.PutText(field::kArticleNo, r.articleNo);
+  table.PutNumber(field::kWarranty, r.warranty);
+  table.PutText(field::kSellPrice, r.sellPrice);
+  table.PutNumber(field::kStorage, r.storage);
+  table.PutNumber(field::kTax, r.tax);
+  table.PutText(field::kValuta, r.valuta);
+  table.PutText(field::kKadeType, r.kadeType);
+  table.PutText(field::kRecordId, UniqueName());
+  table.AppendRecord();
+  table.ClearMemo();
+}
+
+}  // namespace
+
+std::string AsideName(std::string_view table) { return "~" + std::string(table.substr(0, 7)); }
+
+TableReport BuildArticleTable(std::string_view textName, std::string_view target,
+                              std::string_view baseName, JobProgress& progress) {
+  TableReport report;
+  TextFile text{std::string(textName)};
+  {
+    DbfCreator creator(target);
+    for (const ArticleField& f : kArticleFields) creator.AddField(f.name, f.type, f.length, f.decimals);
+    creator.SetBaseName(baseName);
+    creator.Done();
+  }
+  {
+    DbfTable table(target);
+    table.Open();
+    ImportTextReader reader([&text](char* buffer, std::size_t size) { return text.Read(buffer, size); });
+    ArticleRecord record;
+    while (reader.Next(record)) {
+      PollSignals();
+      Store(table, record);
+      progress.RecordDone(++report.records);
+    }
+    report.cutRecords = reader.CutRecords();
+  }  // the table writes its header and closes its files
+  text.Close();
+  return report;
+}
+
+TableReport ImportTextFile(std::string_view table, JobProgress& progress) {
+  progress.TableStarted(table);
+  std::string name(table);
+  RefuseReadOnly(name + ".DBF");
+  RefuseReadOnly(name + ".DBT");
+  AsideTable aside(AsideName(name));
+  TableReport report = BuildArticleTable(name + ".txt", AsideName(name), name, progress);
+  aside.MoveInto(name);
+  report.table = name;
+  progress.TableFinished(report);
+  return report;
+}
+
+unsigned ImportAllTextFiles(JobProgress& progress) {
+  progress.JobStarted();
+  std::vector<dos::DirEntry> entries;
+  CheckIo(dos::FindFiles("DBF???.txt", 0, entries));
+  unsigned count = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (DatabaseNumber(entries[i].name)) {
+      std::string table = TableNameOf(entries[i].name);
+      progress.FileFound(table);
+      ImportTextFile(table, progress);
+      ++count;
+    }
+    if (i + 1 < entries.size()) progress.Searching();
+  }
+  progress.JobFinished(count);
+  return count;
+}
+
+}  // namespace kade

@@ -1,0 +1,277 @@
+#include "articles/listing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "articles/layout.h"
+#include "common/atomicfile.h"
+#include "common/runtime.h"
+#include "engine/convert.h"
+#include "engine/datafile.h"
+#include "engine/workareas.h"
+
+namespace kade {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr char kLine = '\xC4';  // "─"
+constexpr int kMemoLines = 12;
+constexpr int kTextWidth = 56;
+constexpr std::size_t kChunk = 64 * 1024;
+
+// The resource strings of the list file, fetched once per run.
+struct ListTexts {
+  std::string header, trailer, tax, warranty, unit;
+  explicit ListTexts(const TextSource& texts)
+      : header(texts(kListHeaderText)),
+        trailer(texts(kListTrailerText)),
+        tax(texts(kTaxText)),
+        warranty(texts(kWarrantyText)),
+        unit(texts(kWarrantyUnitText)) {}
+};
+
+// True when text (after leading blanks) is a number in full, as the listing reads TAX.
+bool IsNumberText(std::string_view text) {
+  std::size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == n;
+}
+
+// W and T of the listing: read from each record until they become -1, then kept at -1 for
+// the rest of the table.
+struct WarrantyAndTax {
+  double w = 0, t = 0;
+  void Read() {
+    if (w != -1) {
+      int32_t value = 0;
+      w = ParseInt(FieldText(field::kWarranty), value) ? value : -1;
+    }
+    if (t != -1) {
+      std::string tax = FieldText(field::kTax);
+      t = IsNumberText(tax) ? TextToReal(tax) : -1;
+    }
+  }
+};
+
+// The note after the price (MEMO) or under a group heading (PICKLIST), from the current
+// record's stored TAX and WARRANTY texts. `withWarranty` tells whether it names the
+// warranty; an empty note when both are off.
+std::string Note(const ListTexts& texts, const WarrantyAndTax& wt, std::string_view open,
+                 bool& withWarranty) {
+  withWarranty = wt.w != -1;
+  std::string note;
+  if (wt.t != -1) note = texts.tax + " = " + FieldText(field::kTax) + "%";
+  if (wt.w != -1) {
+    if (!note.empty()) note += " , ";
+    note += texts.warranty + " = " + FieldText(field::kWarranty) + " " + texts.unit;
+  }
+  if (note.empty()) return note;
+  return std::string(open) + note + ")";
+}
+
+// A group heading's text and its underline.
+void Heading(ListWriter& out) {
+  std::string item = TrimTrailing(FieldText(field::kItem));
+  out.Line(item);
+  out.Line(std::string(item.size(), kLine));
+}
+
+// Calls write() once for every record from the current one to the end of the table.
+template <typename Write>
+uint32_t EachRecord(Write write) {
+  uint32_t written = 0;
+  int32_t last = 0;
+  while (!AtEnd()) {
+    PollSignals();
+    int32_t number = RecordNumber();
+    if (number != last) {
+      last = number;
+      if (write()) ++written;
+    }
+    SkipRecords(1);
+  }
+  return written;
+}
+
+std::string FrameLine(char left, char right) { return left + std::string(76, kLine) + right; }
+
+const char kBlocksLeft[] = "\xB3\xB0\xB0\xB0\xB1\xB1\xB1\xB2\xB2\xB2";   // "│░░░▒▒▒▓▓▓"
+const char kBlocksRight[] = "\xB2\xB2\xB2\xB1\xB1\xB1\xB0\xB0\xB0\xB3";  // "▓▓▓▒▒▒░░░│"
+
+std::string DateText(const dos::DateTime& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u/%02u/%u", unsigned(d.month), unsigned(d.day), unsigned(d.year));
+  return text;
+}
+
+// Copies LOGO_LST.TXT up to its end or its first Ctrl-Z.
+void CopyLogo(ListWriter& out) {
+  int handle = 0;
+  CheckIo(dos::Open(kLogoFileName, 0x00, handle));
+  std::string buffer(kChunk, '\0');
+  for (;;) {
+    uint32_t moved = 0;
+    uint16_t code = dos::Read(handle, buffer.data(), kChunk, moved);
+    if (code != 0) {
+      dos::Close(handle);
+      CheckIo(code);
+      return;
+    }
+    std::string_view got(buffer.data(), moved);
+    auto stop = got.find(kCtrlZ);
+    out.Raw(got.substr(0, stop));
+    if (stop != std::string_view::npos || moved == 0) break;
+  }
+  CheckIo(dos::Close(handle));
+}
+
+}  // namespace
+
+void ListWriter::Line(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  out_.Write(line);
+}
+
+void ListWriter::Raw(std::string_view bytes) { out_.Write(bytes); }
+
+uint32_t WriteMemoStyle(ListWriter& out, const TextSource& source) {
+  ListTexts texts(source);
+  WarrantyAndTax wt;
+  std::string previousType;  // the first record always starts a group
+  return EachRecord([&] {
+    wt.Read();
+    std::string recType = FieldText(field::kRecType);
+    if (recType != previousType) {
+      out.Line("");
+      Heading(out);
+    }
+    previousType = recType;
+    MemoLoad(field::kArticle);
+    int lines = std::min<int>(MemoLineCount(), kMemoLines);
+    for (int i = 1; i <= lines; ++i) out.Line(PadRight(MemoLine(i), kTextWidth));
+    bool withWarranty = false;
+    std::string note = Note(texts, wt, "     (", withWarranty);
+    out.Line(FieldText(field::kValuta) + " " + FieldText(field::kSellPrice) + note);
+    out.Line("");
+    if (withWarranty) out.Line("");
+    return true;
+  });
+}
+
+uint32_t WritePicklistStyle(ListWriter& out, const TextSource& source) {
+  ListTexts texts(source);
+  WarrantyAndTax wt;
+  std::string previousType;
+  double groupW = -1, groupT = -1;
+  return EachRecord([&] {
+    // A record without description lines is skipped altogether: it is not listed and
+    // does not take part in the warranty and tax reading.
+    MemoLoad(field::kArticle);
+    if (MemoLineCount() == 0) return false;
+    wt.Read();
+    std::string recType = FieldText(field::kRecType);
+    if (recType != previousType || wt.w != groupW || wt.t != groupT) {
+      out.Line("");
+      out.Line("");
+      Heading(out);
+      bool withWarranty = false;
+      std::string note = Note(texts, wt, "(", withWarranty);
+      if (!note.empty()) {
+        out.Line(note);
+        if (withWarranty) out.Line("");
+      }
+      groupW = wt.w;
+      groupT = wt.t;
+    }
+    previousType = recType;
+    std::string valuta = TrimTrailing(TrimLeading(FieldText(field::kValuta)));
+    std::string price = TrimTrailing(TrimLeading(FieldText(field::kSellPrice)));
+    out.Line(PadRight(MemoLine(1), kTextWidth) + " " + valuta + " " + PadLeft(price, 12));
+    return true;
+  });
+}
+
+TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSource& texts,
+                         JobProgress& progress) {
+  progress.TableStarted(table);
+  TableReport report;
+  report.table = std::string(table);
+  report.written = false;
+  std::string fileName = report.table + ".DBF";
+  if (!FileExists(fileName)) {
+    progress.TableFinished(report);
+    return report;
+  }
+  // The areas are closed on every way out, so a failing table leaves none open.
+  struct AreasClosed {
+    ~AreasClosed() { CloseAllAreas(); }
+  } closed;
+  SelectArea(1);
+  UseTable(table);
+  GoTop();
+  // An empty table has no first record and so no style.
+  report.style = AtEnd() ? std::string() : TrimTrailing(FieldText(field::kKadeType));
+  if (report.style == kStyleMemo) {
+    report.records = WriteMemoStyle(out, texts);
+    report.written = true;
+  } else if (report.style == kStylePicklist) {
+    report.records = WritePicklistStyle(out, texts);
+    report.written = true;
+  }
+  progress.TableFinished(report);
+  return report;
+}
+
+unsigned ListAllDatabases(const TextSource& source, JobProgress& progress, const dos::DateTime& today) {
+  ListTexts texts(source);
+  progress.JobStarted();
+  unsigned count = 0;
+  AtomicFile file(kListFileName);
+  ListWriter out(file);
+  if (FileExists(kLogoFileName)) CopyLogo(out);
+
+  const std::string top = FrameLine('\xDA', '\xBF'), bottom = FrameLine('\xC0', '\xD9');
+  out.Line(top);
+  out.Line(std::string(kBlocksLeft) + "  " + texts.header + "  " + DateText(today) + "  " + kBlocksRight);
+  out.Line(bottom);
+
+  std::vector<dos::DirEntry> entries;
+  CheckIo(dos::FindFiles("DBF???.DBF", 0, entries));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (DatabaseNumber(entries[i].name)) {
+      std::string table = TableNameOf(entries[i].name);
+      progress.FileFound(table);
+      ListDatabase(table, out, source, progress);
+      ++count;
+    }
+    if (i + 1 < entries.size()) progress.Searching();
+  }
+
+  out.Line("");
+  out.Line(top);
+  out.Line(std::string(kBlocksLeft) + "        " + texts.trailer + "        " + kBlocksRight);
+  out.Line(bottom);
+  CheckIo(file.Commit());
+  progress.JobFinished(count);
+  return count;
+}
+
+}  // namespace kade

@@ -1,0 +1,60 @@
+// The list job: writes every article table of the current directory into the list file
+// KADELST.TXT (code page 437, CR LF), in the MEMO or PICKLIST style that the KADETYPE of
+// each table's first record chooses.
+//
+// The file is: the logo LOGO_LST.TXT (up to its end or a Ctrl-Z) when it exists; a framed
+// header with resource string 1709 and the date; the body of every table DBFnnn.DBF in
+// name order; a framed trailer with resource string 1710. Tables whose KADETYPE is neither
+// "MEMO" nor "PICKLIST" (an empty table included) are counted but add nothing; names such
+// as DBF12.DBF or DBFXYZ.DBF are not tables of the door and are neither listed nor counted.
+// KADELST.TXT is written aside and replaces the old one only when it is complete.
+//
+// Tables are read through work area 1 of the engine; failures (a table that cannot be
+// opened, an unwritable folder) are run-time errors, as everywhere in the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "articles/progress.h"
+#include "platform/dos/dos.h"
+
+namespace kade {
+
+class AtomicFile;
+
+inline constexpr const char* kListFileName = "KADELST.TXT";
+inline constexpr const char* kLogoFileName = "LOGO_LST.TXT";
+
+// The resource strings the list file holds: 1709 header, 1710 trailer, 1711 tax label,
+// 1712 warranty label, 1713 after the warranty value.
+inline constexpr uint16_t kListHeaderText = 1709, kListTrailerText = 1710, kTaxText = 1711,
+                          kWarrantyText = 1712, kWarrantyUnitText = 1713;
+
+// Lines of the list file, each ended by CR LF.
+class ListWriter {
+ public:
+  explicit ListWriter(AtomicFile& out) : out_(out) {}
+  void Line(std::string_view text);
+  void Raw(std::string_view bytes);
+
+ private:
+  AtomicFile& out_;
+};
+
+// Writes KADELST.TXT; `today` is the date of the header. Returns the number of tables
+// listed (counted).
+unsigned ListAllDatabases(const TextSource& texts, JobProgress& progress, const dos::DateTime& today);
+
+// Writes the body of one table, named without extension (DBF001); a missing table writes
+// nothing. The report tells the style and the records written.
+TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSource& texts,
+                         JobProgress& progress);
+
+// Write the body of the table open in the current work area, from its current record to
+// its end, and return the number of records written.
+uint32_t WriteMemoStyle(ListWriter& out, const TextSource& texts);
+uint32_t WritePicklistStyle(ListWriter& out, const TextSource& texts);
+
+}  // namespace kade

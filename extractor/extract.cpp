@@ -1,0 +1,197 @@
+#include "extractor/extract.h"
+
+#include <functional>
+
+#include "articles/import_text.h"
+#include "articles/layout.h"
+#include "common/atomicfile.h"
+#include "common/runtime.h"
+#include "engine/convert.h"
+#include "engine/workareas.h"
+#include "platform/dos/dos.h"
+
+namespace kade {
+
+namespace {
+
+// Makes the table's directory current for the extraction and the old one current again
+// on every way out.
+class DirectorySwitch {
+ public:
+  explicit DirectorySwitch(const std::string& dir) : previous_(dos::CurrentDirectory()) {
+    if (!dir.empty()) {
+      CheckIo(dos::ChangeDirectory(WithoutTrailingSeparator(dir)));
+      switched_ = true;
+    }
+  }
+  ~DirectorySwitch() {
+    if (switched_) dos::ChangeDirectory(previous_);
+  }
+  DirectorySwitch(const DirectorySwitch&) = delete;
+  DirectorySwitch& operator=(const DirectorySwitch&) = delete;
+  // Back to the previous directory, failures raised.
+  void Restore() {
+    if (!switched_) return;
+    switched_ = false;
+    CheckIo(dos::ChangeDirectory(previous_));
+  }
+
+ private:
+  // "c:\ra\" -> "c:\ra"; a root ("c:\", "\", "/") stays as it is.
+  static std::string WithoutTrailingSeparator(std::string dir) {
+    bool root = dir.size() == 1 || (dir.size() == 3 && dir[1] == ':');
+    if (!root && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    return dir;
+  }
+  std::string previous_;
+  bool switched_ = false;
+};
+
+// Closes the work areas on every way out.
+struct AreasClosed {
+  ~AreasClosed() { CloseAllAreas(); }
+};
+
+std::string JoinPath(const std::string& dir, const std::string& file) {
+  if (dir.empty()) return file;
+  char last = dir.back();
+  if (last == '\\' || last == '/') return dir + file;
+  bool dosForm = dir.size() >= 2 && dir[1] == ':';
+  return dir + (dosForm ? "\\" : "/") + file;
+}
+
+// The frame both extractions share: the start message, the output file in the current
+// directory, the table opened in work area 1 from its own directory, and at the end the
+// areas closed, the file committed and the old directory current again. `extract` writes
+// the records and returns how many.
+ExtractResult Extract(std::string_view path, JobProgress& progress,
+                      const std::function<uint32_t(ImportTextWriter&)>& extract) {
+  progress.JobStarted();
+  std::string dir, file;
+  dos::SplitName(path, dir, file);
+  ExtractResult result;
+  std::string outputName = OutputNameFor(path);
+  AtomicFile output(outputName);
+  result.createdFile = JoinPath(dos::CurrentDirectory(), outputName);
+  ImportTextWriter writer(output);
+  DirectorySwitch switched(dir);
+  std::string table = TableNameOf(file);
+  progress.TableStarted(table);
+  {
+    AreasClosed closed;
+    SelectArea(1);
+    UseTable(table);
+    GoTop();
+    result.records = extract(writer);
+  }
+  CheckIo(output.Commit());
+  switched.Restore();
+  TableReport report;
+  report.table = file;
+  report.records = result.records;
+  progress.TableFinished(report);
+  return result;
+}
+
+// Calls write(first) for every record to the end of the table, reporting its number.
+uint32_t EachRecord(JobProgress& progress, const std::function<void(bool first)>& write) {
+  uint32_t records = 0;
+  while (!AtEnd()) {
+    PollSignals();
+    progress.RecordDone(static_cast<uint32_t>(RecordNumber()));
+    write(records == 0);
+    ++records;
+    SkipRecords(1);
+  }
+  return records;
+}
+
+// True when every record from the first holds the same value in the numeric field.
+bool Uniform(const char* name) {
+  GoTop();
+  double first = FieldNumber(name);
+  for (;;) {
+    SkipRecords(1);
+    if (AtEnd()) return true;
+    if (FieldNumber(name) != first) return false;
+  }
+}
+
+}  // namespace
+
+std::string OutputNameFor(std::string_view path) {
+  std::string dir, file;
+  dos::SplitName(path, dir, file);
+  return UpperText(TableNameOf(file)) + ".CVT";
+}
+
+ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) {
+  return Extract(path, progress, [&progress](ImportTextWriter& out) -> uint32_t {
+    if (AtEnd()) return 0;  // an empty table gives an empty file
+    bool taxUniform = Uniform(field::kTax);
+    bool warrantyUniform = Uniform(field::kWarranty);
+    GoTop();
+    double firstTax = FieldNumber(field::kTax), firstWarranty = FieldNumber(field::kWarranty);
+    return EachRecord(progress, [&](bool first) {
+      if (first) {
+        if (taxUniform) {
+          if (firstTax == -1) out.Key("NO_TAX");
+          else out.NumberKey("TAX=", firstTax, 5, 2);
+        }
+        if (warrantyUniform) {
+          if (firstWarranty == -1) out.Key("NO_WARRANTY");
+          else out.NumberKey("WARRANTY=", firstWarranty, 3, 0);
+        }
+        out.Key("VALUTA=", FieldText(field::kValuta));
+        out.Key("KADETYPE=", FieldText(field::kKadeType));
+      }
+      if (!taxUniform) out.NumberKey("TAX=", FieldNumber(field::kTax), 5, 2);
+      if (!warrantyUniform) out.NumberKey("WARRANTY=", FieldNumber(field::kWarranty), 3, 0);
+      out.Line(FieldText(field::kRecType));
+      out.Line(FieldText(field::kItem));
+      out.Line(FieldText(field::kSellPrice));
+      MemoLoad(field::kArticle);
+      int lines = MemoLineCount();
+      for (int i = 1; i <= lines; ++i) out.Line(MemoLine(i));
+      ArticleRecord keys;
+      keys.storage = FieldNumber(field::kStorage);
+      for (int i = 0; i < 5; ++i) keys.transfer[static_cast<size_t>(i)] = FieldNumber(field::kTransfer[i]);
+      for (int i = 0; i < 3; ++i) keys.buyPrice[static_cast<size_t>(i)] = FieldNumber(field::kBuyPrice[i]);
+      keys.articleNo = FieldText(field::kArticleNo);
+      keys.gifName = FieldText(field::kGifName);
+      out.RecordKeys(keys);
+      out.EndLine();
+    });
+  });
+}
+
+ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress) {
+  return Extract(path, progress, [&progress](ImportTextWriter& out) -> uint32_t {
+    return EachRecord(progress, [&](bool first) {
+      if (first) {
+        out.Key("NO_TAX");
+        out.Key("NO_WARRANTY");
+        out.Key("VALUTA=", "$");
+        out.Key("KADETYPE=", kStyleMemo);
+      }
+      std::string category = FieldText("CATEGORY");
+      double cost = FieldNumber("COST");
+      double markup = FieldNumber("MARKUP");
+      out.Line(category);
+      out.Line("Category: " + category);
+      out.Line(KeyNumber(cost * markup + cost, 12, 2));
+      out.Line(FieldText("NOMENCLA"));
+      out.Line("Manufactury : " + FieldText("MANUFACTU"));
+      out.Line("Vendor      : " + FieldText("VENDER"));
+      out.Line("Weight      : " + KeyNumber(FieldNumber("WEIGHT"), 10, 3));
+      out.NumberKey("BUY_PRICE1=", cost, 12, 2);
+      std::string stockNo = TrimTrailing(FieldText("STOCKNO"));
+      if (!stockNo.empty()) out.Key("ARTICLENO=", stockNo);
+      std::string gifName = TrimTrailing(FieldText("GIFNAME"));
+      if (!gifName.empty()) out.Key("GIFNAME=", gifName);
+      out.EndLine();
+    });
+  });
+}
+
+}  // namespace kade

@@ -1,0 +1,38 @@
+// The two extractions of kadeext: a door article table, or a Xarvo article table, written
+// as an import-text file NAME.CVT (the table's name without folder and extension) into the
+// directory that is current when the extraction starts. The manager's import reads it back
+// (copied as DBFnnn.TXT).
+//
+// The table is read through work area 1 from its own directory, which is current while it
+// is read; the directory that was current before is current again afterwards, also after a
+// failure. The .CVT file is written aside and replaces an old one only when it is complete.
+// Failures (a file that is not a table, a missing numeric field, an unwritable directory)
+// are run-time errors (RunError).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "articles/progress.h"
+
+namespace kade {
+
+struct ExtractResult {
+  std::string createdFile;  // full path of the .CVT file written
+  uint32_t records = 0;
+};
+
+// A door article table (DBFnnn.DBF): carried keys once where every record shares them,
+// per record otherwise; every field but RECORD_ID.
+ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress);
+
+// A Xarvo table (XARVO.DBF): CATEGORY, COST, MARKUP, NOMENCLA, MANUFACTU, VENDER, WEIGHT,
+// STOCKNO and GIFNAME become a door article in MEMO style without tax and warranty, sold
+// at COST x MARKUP + COST in "$".
+ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress);
+
+// The .CVT name for a table path: "c:\door\dbf001.dbf" -> "DBF001.CVT".
+std::string OutputNameFor(std::string_view path);
+
+}  // namespace kade
