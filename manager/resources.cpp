@@ -15,9 +15,12 @@ struct Resources {
   std::unique_ptr<tv::TStringList> strings;   // reads through file's stream
 };
 
+// Never destroyed: at the very end of the process the DOS layer's own tables may be gone
+// already, so the file is closed by CloseResources (the application's destructor) or left
+// to the system.
 Resources& TheResources() {
-  static Resources resources;
-  return resources;
+  static Resources* resources = new Resources;
+  return *resources;
 }
 
 }  // namespace

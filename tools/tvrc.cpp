@@ -156,7 +156,7 @@ int Compile(const std::string& sourcePath, const std::string& outputPath) {
   kade::tv::TMemoryStream* image = memory.get();
   std::string bytes;
   {
-    kade::tv::TResourceFile file(std::move(memory));
+    kade::tv::TResourceFile file(std::move(memory), kade::tv::ResourceMode::kBuild);
     file.Put(&maker, "Strings");
     file.Flush();
     if (!image->ok()) {

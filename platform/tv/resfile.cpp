@@ -26,9 +26,9 @@ auto LowerBound(Index& index, std::string_view key) {
 
 // ---- TResourceFile -------------------------------------------------------------------------
 
-TResourceFile::TResourceFile(std::unique_ptr<TStream> stream) : stream_(std::move(stream)) {
+TResourceFile::TResourceFile(std::unique_ptr<TStream> stream, ResourceMode mode) : stream_(std::move(stream)) {
   if (!stream_->ok()) return;
-  if (stream_->GetSize() == 0) return;  // a new file
+  if (mode == ResourceMode::kBuild && stream_->GetSize() == 0) return;  // a new file
   ReadIndex();
 }
 

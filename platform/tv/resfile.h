@@ -24,14 +24,20 @@ inline constexpr char kResourceSignature[8] = {'K', 'A', 'D', 'E', 'T', 'V', 'R'
 inline constexpr uint16_t kResourceFormatVersion = 1;
 inline constexpr uint32_t kResourceHeaderSize = 16;
 
+// How a resource file treats an empty stream.
+enum class ResourceMode {
+  kRead,   // an empty stream is a damaged file (it ends before its header)
+  kBuild,  // an empty stream starts a new resource file, to be written with Put and Flush
+};
+
 class TResourceFile {
  public:
-  // Takes the stream. An empty stream starts a new resource file (to be written with Put and
-  // Flush). Otherwise the header and the index are read: a wrong signature or format
-  // version is Error(stInitError, 0 or the version found); an index that lies beyond the
-  // end of the stream, or entries that point outside the objects, are Error(stReadError, 0).
-  // After such an error the file is empty (Get finds nothing).
-  explicit TResourceFile(std::unique_ptr<TStream> stream);
+  // Takes the stream and reads the header and the index (see ResourceMode for an empty
+  // stream). A wrong signature or format version is Error(stInitError, 0 or the version
+  // found); a header or index cut short, an index that lies beyond the end of the stream,
+  // or entries that point outside the objects, are Error(stReadError, 0). After such an
+  // error the file is empty (Get finds nothing).
+  explicit TResourceFile(std::unique_ptr<TStream> stream, ResourceMode mode = ResourceMode::kRead);
   // Writes the index when the file was changed (Flush), then closes the stream.
   ~TResourceFile();
   TResourceFile(const TResourceFile&) = delete;

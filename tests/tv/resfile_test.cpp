@@ -32,7 +32,7 @@ class ResourceFileTest : public ::testing::Test {
   static std::string Built() {
     auto mem = std::make_unique<TMemoryStream>();
     TMemoryStream* image = mem.get();
-    TResourceFile file(std::move(mem));
+    TResourceFile file(std::move(mem), ResourceMode::kBuild);
     TStrListMaker strings = Texts({{1, "one"}, {2, "two"}});
     TStrListMaker other = Texts({{9, "nine"}});
     file.Put(&strings, "Strings");
@@ -47,7 +47,7 @@ TEST_F(ResourceFileTest, ObjectsComeBackByNameAfterReopening) {
   TempDir dir;
   std::string name = dir.File("TEST.TVR");
   {
-    TResourceFile file(std::make_unique<TBufStream>(name, StreamMode::kCreate, 1024));
+    TResourceFile file(std::make_unique<TBufStream>(name, StreamMode::kCreate, 1024), ResourceMode::kBuild);
     TStrListMaker a = Texts({{1, "one"}, {2, "two"}});
     TStrListMaker b = Texts({{9, "nine"}});
     file.Put(&a, "Strings");
@@ -110,6 +110,7 @@ TEST_F(ResourceFileTest, DamagedFilesFailWithTheirStatus) {
       {"other format version", badVersion, stInitError, 7},
       {"index beyond the end", badIndexPosition, stReadError, 0},
       {"cut inside the header", good.substr(0, 10), stReadError, 0},
+      {"empty", "", stReadError, 0},
       {"cut inside the index", good.substr(0, good.size() - 3), stReadError, 0},
   };
   for (const Case& c : cases) {
@@ -168,7 +169,7 @@ TEST_F(ResourceFileTest, ATextThatBecomesUnreadableStopsTheProgramWhenAskedFor) 
   std::string name = dir.File("LATE.TVR");
   {
     // Texts well beyond the stream's 4096-byte buffer.
-    TResourceFile file(std::make_unique<TBufStream>(name, StreamMode::kCreate, 1024));
+    TResourceFile file(std::make_unique<TBufStream>(name, StreamMode::kCreate, 1024), ResourceMode::kBuild);
     TStrListMaker big;
     for (uint16_t key = 1; key <= 40; ++key) big.Put(key, std::string(200, static_cast<char>('A' + key % 26)));
     file.Put(&big, "Strings");
