@@ -1,0 +1,424 @@
+#include "platform/term/curses_terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <ncursesw/curses.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "common/runtime.h"
+#include "platform/term/glyphs.h"
+
+namespace kade::term {
+
+namespace {
+
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// What a fatal signal writes before the process dies: mouse off, colours reset, cursor
+// shown, the normal screen back.
+constexpr char kEmergencyReset[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l\r\n";
+
+// State the signal handlers may touch.
+int g_ttyFd = -1;
+int g_pipeWrite = -1;
+int g_pipeRead = -1;
+volatile std::sig_atomic_t g_winch = 0, g_tstp = 0;
+volatile std::sig_atomic_t g_takenOver = 0;
+struct termios g_savedTermios;
+bool g_haveSaved = false;
+
+void WakeLoop() {
+  if (g_pipeWrite >= 0) {
+    char b = 1;
+    [[maybe_unused]] ssize_t n = write(g_pipeWrite, &b, 1);
+  }
+}
+
+void OnWinch(int) {
+  g_winch = 1;
+  WakeLoop();
+}
+
+void OnTstp(int) {
+  g_tstp = 1;
+  WakeLoop();
+}
+
+void EmergencyRestore() {
+  if (!g_takenOver || g_ttyFd < 0) return;
+  [[maybe_unused]] ssize_t n = write(g_ttyFd, kEmergencyReset, sizeof kEmergencyReset - 1);
+  if (g_haveSaved) tcsetattr(g_ttyFd, TCSANOW, &g_savedTermios);
+  g_takenOver = 0;
+}
+
+void OnFatal(int sig) {
+  EmergencyRestore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void AtExitRestore() { EmergencyRestore(); }
+
+uint64_t g_bytesWritten = 0;
+
+ssize_t CookieWrite(void* cookie, const char* buf, size_t size) {
+  int fd = *static_cast<int*>(cookie);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, buf + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  g_bytesWritten += size;
+  return static_cast<ssize_t>(size);
+}
+
+void WriteAll(int fd, const char* s, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, s, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    s += w;
+    n -= static_cast<size_t>(w);
+    g_bytesWritten += static_cast<uint64_t>(w);
+  }
+}
+
+// BIOS colour numbers have red and blue the other way round from ANSI.
+int BiosToAnsi(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
+
+}  // namespace
+
+struct CursesTerminal::Impl {
+  SCREEN* scr = nullptr;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  int fd = -1;
+  bool ownFd = false;
+  int cookieFd = -1;
+};
+
+CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
+  int esc = 25;
+  if (const char* e = std::getenv("ESCDELAY")) {
+    int v = std::atoi(e);
+    if (v > 0 && v < 5000) esc = v;
+  }
+  decoder_ = InputDecoder(esc);
+}
+
+CursesTerminal::~CursesTerminal() { Stop(); }
+
+uint64_t CursesTerminal::bytesWritten() const { return g_bytesWritten; }
+
+uint64_t CursesTerminal::NowMs() const {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::tm CursesTerminal::LocalTime() const {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+void CursesTerminal::ReadSize(int& w, int& h) const {
+  struct winsize ws {};
+  if (ioctl(impl_->fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    w = ws.ws_col;
+    h = ws.ws_row;
+  } else {
+    w = 80;
+    h = 25;
+  }
+}
+
+void CursesTerminal::Start() {
+  if (started_) return;
+  Impl& d = *impl_;
+  d.fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  d.ownFd = d.fd >= 0;
+  if (d.fd < 0) {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+      d.fd = STDOUT_FILENO;
+    } else {
+      std::fputs("kade: no terminal to run full-screen on\n", stderr);
+      RaiseRunError(1);
+    }
+  }
+  g_ttyFd = d.fd;
+  if (tcgetattr(d.fd, &g_savedTermios) == 0) g_haveSaved = true;
+  d.cookieFd = d.fd;
+  cookie_io_functions_t io{};
+  io.write = CookieWrite;
+  d.out = fopencookie(&d.cookieFd, "w", io);
+  d.in = fdopen(dup(d.fd), "r");
+  const char* term = std::getenv("TERM");
+  d.scr = newterm(term && *term ? term : "xterm", d.out, d.in);
+  if (!d.scr) d.scr = newterm("xterm", d.out, d.in);
+  if (!d.scr) {
+    std::fputs("kade: the terminal type is not known (set TERM)\n", stderr);
+    RaiseRunError(1);
+  }
+  set_term(d.scr);
+  const char* cs = nl_langinfo(CODESET);
+  unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+  if (has_colors()) {
+    start_color();
+    colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+  } else {
+    colors_ = 0;
+  }
+  if (std::getenv("NO_COLOR") && *std::getenv("NO_COLOR")) colors_ = 0;
+
+  if (g_pipeRead < 0) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      g_pipeRead = fds[0];
+      g_pipeWrite = fds[1];
+    }
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnWinch;
+  sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnTstp;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = OnFatal;
+  sa.sa_flags = static_cast<int>(SA_RESETHAND);
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
+  static bool atexitDone = false;
+  if (!atexitDone) {
+    std::atexit(AtExitRestore);
+    atexitDone = true;
+  }
+  started_ = true;
+  TakeOver();
+  screen::SetPresenter(this);
+}
+
+void CursesTerminal::TakeOver() {
+  Impl& d = *impl_;
+  set_term(d.scr);
+  reset_prog_mode();
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  curs_set(0);
+  leaveok(stdscr, FALSE);
+  int w, h;
+  ReadSize(w, h);
+  resize_term(h, w);
+  termW_ = w;
+  termH_ = h;
+  screen::Screen().Resize(std::max(80, w), std::max(25, h));
+  clearok(curscr, TRUE);
+  sent_.clear();
+  sentW_ = sentH_ = 0;
+  WriteAll(d.fd, kMouseOn, sizeof kMouseOn - 1);
+  g_takenOver = 1;
+  active_ = true;
+}
+
+void CursesTerminal::GiveBack() {
+  if (!active_) return;
+  Impl& d = *impl_;
+  WriteAll(d.fd, kMouseOff, sizeof kMouseOff - 1);
+  curs_set(1);
+  endwin();
+  std::fflush(d.out);
+  g_takenOver = 0;
+  active_ = false;
+}
+
+void CursesTerminal::Stop() {
+  if (!started_) return;
+  Impl& d = *impl_;
+  GiveBack();
+  if (screen::CurrentPresenter() == this) screen::SetPresenter(nullptr);
+  delscreen(d.scr);
+  d.scr = nullptr;
+  if (d.out) std::fclose(d.out);
+  if (d.in) std::fclose(d.in);
+  d.out = d.in = nullptr;
+  if (d.ownFd) close(d.fd);
+  d.fd = -1;
+  g_ttyFd = -1;
+  signal(SIGWINCH, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  started_ = false;
+}
+
+void CursesTerminal::Suspend() { GiveBack(); }
+
+void CursesTerminal::Resume() {
+  if (active_ || !started_) return;
+  TakeOver();
+  screen::Screen().MarkAllDirty();
+}
+
+bool CursesTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
+  Impl& d = *impl_;
+  const size_t before = out.size();
+  for (;;) {
+    int t = timeoutMs;
+    int pend = decoder_.PendingTimeout(NowMs());
+    if (pend >= 0 && (t < 0 || pend < t)) t = pend;
+    struct pollfd fds[3];
+    int n = 0;
+    fds[n++] = {d.fd, POLLIN, 0};
+    if (g_pipeRead >= 0) fds[n++] = {g_pipeRead, POLLIN, 0};
+    if (WakeupFd() >= 0) fds[n++] = {WakeupFd(), POLLIN, 0};
+    int r = poll(fds, static_cast<nfds_t>(n), t);
+    uint64_t now = NowMs();
+    if (r < 0 && errno != EINTR) return false;
+    bool woke = false;
+    if (r > 0) {
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[512];
+        ssize_t got = read(d.fd, buf, sizeof buf);
+        if (got > 0) {
+          decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)), now, out);
+        } else if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+          // The terminal went away (hang-up): end as if SIGHUP came.
+          Halt(0);
+        }
+      }
+      for (int i = 1; i < n; ++i) {
+        if (!(fds[i].revents & POLLIN)) continue;
+        if (fds[i].fd == g_pipeRead) {
+          char buf[64];
+          while (read(g_pipeRead, buf, sizeof buf) > 0) {
+          }
+        } else {
+          DrainWakeup();
+          woke = true;
+        }
+      }
+    }
+    decoder_.Expire(now, out);
+    if (g_tstp) {
+      g_tstp = 0;
+      GiveBack();
+      signal(SIGTSTP, SIG_DFL);
+      raise(SIGTSTP);
+      // Here again after SIGCONT.
+      struct sigaction sa {};
+      sigemptyset(&sa.sa_mask);
+      sa.sa_handler = OnTstp;
+      sigaction(SIGTSTP, &sa, nullptr);
+      TakeOver();
+      g_winch = 1;
+    }
+    if (g_winch) {
+      g_winch = 0;
+      int w, h;
+      ReadSize(w, h);
+      resize_term(h, w);
+      termW_ = w;
+      termH_ = h;
+      clearok(curscr, TRUE);
+      sent_.clear();
+      out.push_back(InputEvent::Resize(std::max(80, w), std::max(25, h)));
+    }
+    if (out.size() > before || woke) return true;
+    if (r == 0 && !decoder_.HasPending()) return false;
+    if (r < 0) return false;  // interrupted: let the caller look at the signal flags
+  }
+}
+
+short CursesTerminal::Pair(int fg, int bg) {
+  int key = fg * 16 + bg;
+  auto it = pairs_.find(key);
+  if (it != pairs_.end()) return it->second;
+  if (nextPair_ >= COLOR_PAIRS) return 0;
+  short p = nextPair_++;
+  init_pair(p, static_cast<short>(fg), static_cast<short>(bg));
+  pairs_[key] = p;
+  return p;
+}
+
+void CursesTerminal::Present() {
+  if (!active_) return;
+  screen::ScreenBuffer& s = screen::Screen();
+  if (sentW_ != s.width() || sentH_ != s.height() || sent_.empty()) {
+    sentW_ = s.width();
+    sentH_ = s.height();
+    sent_.assign(static_cast<size_t>(sentW_ * sentH_), screen::Cell{0, 0xFF});
+    s.MarkAllDirty();
+  }
+  const int rows = std::min(termH_, s.height()), cols = std::min(termW_, s.width());
+  bool changed = false;
+  for (int y = 0; y < rows; ++y) {
+    if (!s.RowDirty(y)) continue;
+    for (int x = 0; x < cols; ++x) {
+      screen::Cell c = s.At(x, y);
+      screen::Cell& old = sent_[static_cast<size_t>(y * sentW_ + x)];
+      if (c == old) continue;
+      old = c;
+      changed = true;
+      int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
+      attr_t a = A_NORMAL;
+      short pair = 0;
+      if (colors_ >= 16) {
+        pair = Pair(BiosToAnsi(fg), BiosToAnsi(bg));
+      } else if (colors_ >= 8) {
+        if (fg & 8) a |= A_BOLD;
+        pair = Pair(BiosToAnsi(fg & 7), BiosToAnsi(bg));
+      } else {
+        if (bg != 0) a |= A_REVERSE;
+        if (fg & 8) a |= A_BOLD;
+        if ((fg & 7) == 1 && bg == 0) a |= A_UNDERLINE;
+      }
+      wchar_t wc[2] = {0, 0};
+      if (unicode_) {
+        char32_t u = screen::Cp437ToUnicode(c.ch);
+        wc[0] = u < 0x20 ? L' ' : static_cast<wchar_t>(u);
+      } else {
+        wc[0] = static_cast<wchar_t>(AsciiStandIn(c.ch));
+      }
+      cchar_t cc;
+      setcchar(&cc, wc, a, pair, nullptr);
+      mvwadd_wch(stdscr, y, x, &cc);
+    }
+  }
+  s.ClearDirty();
+  bool cursorOn = s.cursorVisible() && s.cursorX() < cols && s.cursorY() < rows;
+  if (cursorOn) wmove(stdscr, s.cursorY(), s.cursorX());
+  curs_set(cursorOn ? 1 : 0);
+  if (changed || cursorOn) {
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+  std::fflush(impl_->out);
+}
+
+void CursesTerminal::Bell() {
+  if (impl_->fd >= 0) WriteAll(impl_->fd, "\a", 1);
+}
+
+}  // namespace kade::term

@@ -1,0 +1,59 @@
+// The ncursesw back end: talks to /dev/tty (so redirected standard streams do not break
+// the screen), raw mode, xterm mouse reporting in SGR form (1000/1002/1006), our own key
+// decoder with a short Esc timeout (ESCDELAY overrides it), 16 colours with colour pairs
+// allocated as needed (8 colours: bright foreground as bold; none: monochrome), resize
+// through SIGWINCH, suspend on SIGTSTP and set-up again on SIGCONT. The terminal is given
+// back on every way out: Stop, the destructor, process exit, and the fatal signals.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/term/terminal.h"
+
+namespace kade::term {
+
+class CursesTerminal : public Terminal {
+ public:
+  CursesTerminal();
+  ~CursesTerminal() override;
+
+  // Throws RunError(1) with a message on stderr when there is no usable terminal.
+  void Start() override;
+  void Stop() override;
+  void Suspend() override;
+  void Resume() override;
+  bool Wait(int timeoutMs, std::vector<InputEvent>& out) override;
+  void Present() override;
+  int Colors() const override { return colors_; }
+  bool Unicode() const override { return unicode_; }
+  uint64_t NowMs() const override;
+  std::tm LocalTime() const override;
+  void Bell() override;
+
+  // Bytes written to the terminal so far (the benchmark reads it).
+  uint64_t bytesWritten() const;
+
+ private:
+  void TakeOver();
+  void GiveBack();
+  void ReadSize(int& w, int& h) const;
+  short Pair(int fg, int bg);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int colors_ = 16;
+  bool unicode_ = true;
+  bool started_ = false;
+  bool active_ = false;  // the terminal is in our modes now
+  std::map<int, short> pairs_;
+  short nextPair_ = 1;
+  std::vector<screen::Cell> sent_;
+  int sentW_ = 0, sentH_ = 0;
+  int termW_ = 80, termH_ = 25;
+  InputDecoder decoder_;
+};
+
+}  // namespace kade::term

@@ -1,0 +1,266 @@
+// The framework driven on the headless terminal: a small application with a menu bar, a
+// status line and dialogs, scripted keys and mouse clicks, the screen read back as text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/term/headless.h"
+#include "platform/tv/app.h"
+#include "platform/tv/dialogs.h"
+#include "platform/tv/gadgets.h"
+#include "platform/tv/menus.h"
+#include "platform/tv/msgbox.h"
+
+namespace kade::tv {
+namespace {
+
+constexpr uint16_t cmFirst = 1000, cmSecond = 1001, cmThird = 1002, cmDialog = 1003;
+
+class TestApp : public TApplication {
+ public:
+  explicit TestApp(term::Terminal& t) : TApplication(t) { Init(); }
+  TMenuBar* InitMenuBar(TRect r) override {
+    r.b.y = r.a.y + 1;
+    return new TMenuBar(r, NewMenu({
+        SubMenu("~F~ile", 0, {MenuItem("~F~irst", cmFirst, kbNoKey, 3), MenuItem("~S~econd", cmSecond),
+                              MenuLine(), MenuItem("E~x~it", cmQuit, AltCode('X'), 0, "Alt-X")}),
+        SubMenu("~E~dit", 0, {MenuItem("~T~hird", cmThird, kbF3, 0, "F3"), MenuItem("", cmSecond),
+                              MenuItem("~D~ialog", cmDialog)}),
+    }));
+  }
+  TStatusLine* InitStatusLine(TRect r) override {
+    r.a.y = r.b.y - 1;
+    return new TStatusLine(r, {{0, 0xFFFF,
+                                {{"~Alt-X~ Exit", AltCode('X'), cmQuit},
+                                 {"~F2~ Second", kbF2, cmSecond},
+                                 {"", kbF10, cmMenu}}}});
+  }
+  void HandleEvent(TEvent& e) override {
+    TApplication::HandleEvent(e);
+    if (e.what == evCommand) {
+      commands.push_back(e.message.command);
+      if (e.message.command == cmDialog) RunDialog();
+      ClearEvent(e);
+    }
+  }
+  void RunDialog() {
+    auto* d = new TDialog(TRect(10, 3, 50, 15), "Test dialog");
+    auto* radio = new TRadioButtons(TRect(3, 3, 20, 5), {"~O~ne", "~T~wo"});
+    d->Insert(radio);
+    d->Insert(new TLabel(TRect(2, 2, 20, 3), "~C~hoice", radio));
+    d->Insert(new TStaticText(TRect(22, 2, 38, 6), "\x03" "Centred\rline two"));
+    d->Insert(new TButton(TRect(3, 8, 13, 10), "O~K~", cmOK, bfDefault));
+    d->Insert(new TButton(TRect(15, 8, 25, 10), "Cancel", cmCancel, bfNormal));
+    d->SelectNext(false);
+    uint16_t data = radioValue;
+    dialogResult = ExecuteDialog(d, &data);
+    radioValue = data;
+  }
+  void Idle() override {
+    TApplication::Idle();
+    if (clock) clock->Update();
+    if (heap) heap->Update();
+  }
+  TClockView* clock = nullptr;
+  THeapView* heap = nullptr;
+  std::vector<uint16_t> commands;
+  uint16_t dialogResult = 0;
+  uint16_t radioValue = 0;
+};
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { THeapView::source = [] { return 123456LL; }; }
+  term::HeadlessTerminal term;
+  // Runs the app until the script ends with Alt-X.
+  void RunApp(TestApp& app) {
+    term.Key(AltCode('X'));
+    app.Run();
+  }
+};
+
+TEST_F(FrameworkTest, DrawsMenuBarStatusLineAndDesktop) {
+  TestApp app(term);
+  term.Then([&] {
+    EXPECT_EQ(term.Row(0).substr(0, 14), "  File  Edit  ");
+    EXPECT_NE(term.Row(24).find("Alt-X Exit  F2 Second"), std::string::npos);
+    EXPECT_EQ(term.Row(5).substr(0, 9), "░░░");
+  });
+  RunApp(app);
+  EXPECT_EQ(app.endState, cmQuit);
+}
+
+TEST_F(FrameworkTest, F10OpensTheFirstMenuAndEnterSendsItsFirstCommand) {
+  TestApp app(term);
+  term.Key(kbF10);
+  term.Key(kbDown);
+  term.Then([&] {
+    EXPECT_NE(term.Row(2).find("First"), std::string::npos) << term.Text();
+    EXPECT_NE(term.Row(5).find("Exit"), std::string::npos);
+    EXPECT_NE(term.Row(5).find("Alt-X"), std::string::npos);
+    EXPECT_EQ(TProgram::menuHelpCtx, 3);
+  });
+  term.Key(kbEnter);
+  term.Then([&] { EXPECT_EQ(term.Row(2).find("First"), std::string::npos) << "menu closed"; });
+  RunApp(app);
+  ASSERT_EQ(app.commands.size(), 1u);
+  EXPECT_EQ(app.commands[0], cmFirst);
+}
+
+TEST_F(FrameworkTest, AltHotKeyArrowsAndItemHotKeys) {
+  TestApp app(term);
+  term.Key(AltCode('E'));
+  term.Then([&] {
+    EXPECT_NE(term.Text().find("Third"), std::string::npos);
+    std::string t = term.Text();
+    EXPECT_EQ(t.find("Second"), t.rfind("Second")) << "only the status line's: the empty item is dropped";
+    EXPECT_NE(term.Row(3).find("Dialog"), std::string::npos) << t;
+  });
+  term.Key(kbLeft);  // to File
+  term.Key('s', 's');
+  term.Key(kbF3);  // a shortcut from the desktop
+  RunApp(app);
+  EXPECT_EQ(app.commands, (std::vector<uint16_t>{cmSecond, cmThird}));
+}
+
+TEST_F(FrameworkTest, MouseClickOnTitleOpensMenuAndOnItemChoosesIt) {
+  TestApp app(term);
+  term.Click(3, 0);
+  term.Then([&] { EXPECT_NE(term.Row(3).find("Second"), std::string::npos) << term.Text(); });
+  term.Click(5, 3);
+  term.Click(2, 24);  // status line Alt-X item: quits
+  app.Run();
+  EXPECT_EQ(app.commands, (std::vector<uint16_t>{cmSecond}));
+  EXPECT_EQ(app.endState, cmQuit);
+}
+
+TEST_F(FrameworkTest, EscClosesMenuWithoutCommand) {
+  TestApp app(term);
+  term.Key(AltCode('F'));
+  term.Key(kbEsc);
+  term.Key(kbEsc);
+  term.Then([&] { EXPECT_EQ(term.Text().find("First"), std::string::npos); });
+  RunApp(app);
+  EXPECT_TRUE(app.commands.empty());
+}
+
+TEST_F(FrameworkTest, DialogDrawsAndEndsWithDefaultButton) {
+  TestApp app(term);
+  term.Key(AltCode('E'));
+  term.Key('d', 'd');
+  term.Then([&] {
+    std::string t = term.Text();
+    EXPECT_NE(term.Row(4).find("Test dialog"), std::string::npos) << t;
+    EXPECT_NE(term.Row(7).find("(•) One"), std::string::npos) << t;
+    EXPECT_NE(term.Row(8).find("( ) Two"), std::string::npos) << t;
+    EXPECT_NE(term.Row(6).find("Choice"), std::string::npos);
+    EXPECT_NE(term.Row(6).find("  Centred  "), std::string::npos);
+    EXPECT_NE(term.Row(7).find("line two"), std::string::npos);
+    EXPECT_NE(term.Row(12).find("OK"), std::string::npos);
+    EXPECT_NE(term.Row(12).find("Cancel"), std::string::npos);
+  });
+  term.Key(kbDown);  // radio buttons have the focus: moves to Two
+  term.Key(kbEnter);
+  RunApp(app);
+  EXPECT_EQ(app.dialogResult, cmOK);
+  EXPECT_EQ(app.radioValue, 1);
+}
+
+TEST_F(FrameworkTest, DialogEscCancelsAndKeepsData) {
+  TestApp app(term);
+  app.radioValue = 0;
+  term.Key(AltCode('E'));
+  term.Key('d', 'd');
+  term.Key('t', 't');  // hot key of the second radio item
+  term.Key(kbEsc);
+  RunApp(app);
+  EXPECT_EQ(app.dialogResult, cmCancel);
+  EXPECT_EQ(app.radioValue, 0);
+}
+
+TEST_F(FrameworkTest, TabMovesFocusAndAButtonTakesTheDefault) {
+  TestApp app(term);
+  term.Key(AltCode('E'));
+  term.Key('d', 'd');
+  term.Key(kbTab);  // OK
+  term.Key(kbTab);  // Cancel: now the default
+  term.Key(kbEnter);
+  RunApp(app);
+  EXPECT_EQ(app.dialogResult, cmCancel);
+}
+
+TEST_F(FrameworkTest, MessageBoxShowsTextAndButtonsAndSignals) {
+  std::vector<uint16_t> signals;
+  SetMessageBoxSignal([&](uint16_t k) { signals.push_back(k); });
+  TestApp app(term);
+  uint16_t r1 = 0, r2 = 0;
+  term.Then([&] {
+    EXPECT_NE(term.Text().find("Error"), std::string::npos);
+    EXPECT_NE(term.Text().find("Hello there"), std::string::npos);
+  });
+  term.Key(kbEnter);
+  term.Key(kbEsc);
+  // A command handler would do the same from inside the loop.
+  r1 = MessageBox("\x03Hello there", mfError | mfOKButton);
+  EXPECT_EQ(r1, cmOK);
+  term.Then([&] {
+    EXPECT_NE(term.Text().find("Confirm"), std::string::npos);
+    EXPECT_NE(term.Text().find("Yes"), std::string::npos);
+    EXPECT_NE(term.Text().find("No"), std::string::npos);
+  });
+  r2 = MessageBox("Really?", mfConfirmation | mfYesButton | mfNoButton);
+  EXPECT_EQ(r2, cmCancel);
+  EXPECT_EQ(signals, (std::vector<uint16_t>{10, 11}));
+  SetMessageBoxSignal(nullptr);
+}
+
+TEST_F(FrameworkTest, ClockAndHeapViewsShowNineCharacters) {
+  TestApp app(term);
+  app.clock = new TClockView(TRect(71, 0, 80, 1));
+  app.heap = new THeapView(TRect(70, 24, 79, 25));
+  app.Insert(app.clock);
+  app.Insert(app.heap);
+  term.Pause(1000);
+  term.Then([&] {
+    EXPECT_EQ(term.Row(0).substr(term.Row(0).size() - 9), " 09:05:08") << term.Row(0);
+    EXPECT_NE(term.Row(24).find("123456K"), std::string::npos);
+  });
+  RunApp(app);
+}
+
+TEST_F(FrameworkTest, OnlyChangedCellsAreSent) {
+  TestApp app(term);
+  uint64_t before = 0;
+  term.Pause(10);
+  term.Then([&] { before = term.cellsSent(); });
+  term.Key(AltCode('F'));
+  term.Then([&] {
+    uint64_t sent = term.cellsSent() - before;
+    EXPECT_GT(sent, 10u);
+    EXPECT_LT(sent, 300u) << "opening a menu sends its box, not the screen";
+  });
+  term.Key(kbEsc);
+  term.Key(kbEsc);
+  RunApp(app);
+}
+
+TEST_F(FrameworkTest, ResizeMovesStatusLineAndDesktop) {
+  TestApp app(term);
+  term.ResizeTo(100, 30);
+  term.Then([&] {
+    EXPECT_NE(term.Row(29).find("Alt-X Exit"), std::string::npos);
+    EXPECT_EQ(TProgram::deskTop->size.x, 100);
+    EXPECT_EQ(TProgram::deskTop->size.y, 28);
+  });
+  RunApp(app);
+}
+
+TEST_F(FrameworkTest, ScriptEndingThrowsInsteadOfHanging) {
+  TestApp app(term);
+  EXPECT_THROW(app.Run(), term::ScriptEnded);
+}
+
+}  // namespace
+}  // namespace kade::tv
