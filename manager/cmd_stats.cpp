@@ -1,12 +1,81 @@
+// kademgr stats [--json]: the door's statistics reports from the message base, for scripts
+// and cron. The same start-up rules and checks as the full-screen statistics command.
+#include <cctype>
 #include <cstdio>
+#include <string>
 
+#include "common/utils.h"
 #include "manager/batch.h"
+#include "manager/config.h"
+#include "manager/controlfile.h"
+#include "manager/msgbase.h"
+#include "manager/resources.h"
+#include "manager/startup.h"
+#include "manager/statistics.h"
+#include "manager/stats_report.h"
+#include "platform/dos/dos.h"
+#include "platform/screen/screen.h"
 
 namespace kade {
 
-int BatchStats(const std::vector<std::string>&) {
-  std::fputs("kademgr: the stats command is not available in this build\n", stderr);
-  return 1;
+namespace {
+
+// Resource strings of the statistics command's checks and of its progress text.
+constexpr uint16_t kNoConfigText = 1;
+constexpr uint16_t kNoControlFileText = 3;
+constexpr uint16_t kNoMessageBaseText = 1501;
+constexpr uint16_t kReadingText = 6702;
+
+void Say(const std::string& cp437) {
+  std::string line = "kademgr: " + screen::Cp437ToUtf8(cp437) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+// A prerequisite of the statistics: the file must be there, else the resource string's
+// message (or, should the string be missing, the file's name) and failure.
+bool Present(const std::string& name, uint16_t missingText) {
+  if (FileFound(name)) return true;
+  std::string text = Str(missingText);
+  Say(text.empty() ? name + " is missing" : text + " (" + name + ")");
+  return false;
+}
+
+}  // namespace
+
+int BatchStats(const std::vector<std::string>& args) {
+  bool json = false;
+  for (const std::string& arg : args) {
+    if (arg != "--json") {
+      std::fprintf(stderr, "kademgr: stats takes no argument but --json\nUsage: kademgr stats [--json]\n");
+      return 2;
+    }
+    json = true;
+  }
+  ManagerStartup(StartupMode::kBatch);
+
+  const ConfigRecord& config = TheConfig();
+  if (!Present(std::string(kControlFileName), kNoControlFileText)) return 1;
+  if (!Present(std::string(kConfigFileName), kNoConfigText)) return 1;
+  if (!Present(MessageBaseDirectory(config.messageBasePath) + "MSGTXT.BBS", kNoMessageBaseText)) {
+    const std::string& path = config.messageBasePath;
+    if (path.size() >= 2 && path[1] == ':' && dos::DriveRoot(path[0]).empty())
+      Say(std::string("drive ") + path[0] + ": is not mapped to a folder; set KADE_DRIVES, for example "
+          "KADE_DRIVES='" + path[0] + "=/srv/bbs/" + static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))) + "'");
+    return 1;
+  }
+
+  LoadControlFile();
+  StatisticsBook& book = TheStatistics();
+  bool found = ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(kReadingText)); });
+  if (!found) {
+    Say("the firm-area board " + std::to_string(config.firmAreaBoard) + " of the message base " +
+        config.messageBasePath + " holds no messages");
+    return 1;
+  }
+  std::string out = json ? StatisticsReportJson(book, TheControl()) : StatisticsReportText(book, TheControl());
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+  return std::ferror(stdout) ? 1 : 0;
 }
 
 }  // namespace kade
