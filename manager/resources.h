@@ -25,7 +25,9 @@ inline constexpr const char* kResourceFileName = "KADEMGR.TVR";
 // file without a "Strings" list stops it with StopWithoutStringList.
 void OpenResources(const std::string& path = kResourceFileName);
 
-// Closes the string list, the resource file and its stream. Safe to call when not open.
+// Closes the string list, the resource file and its stream (the application's destructor,
+// after the framework's shutdown). Safe to call when not open; a program that ends without
+// it leaves the file to the system.
 void CloseResources();
 
 bool ResourcesOpen();

@@ -11,9 +11,9 @@
 // An object is stored as its registered 16-bit type number followed by the object's own
 // data (written by the store function of its registration); the nil object is the number 0
 // alone. Reading looks the number up in the registry and calls the registered build
-// function, which constructs the object from the stream. Type numbers of the framework's own
-// objects lie below 1000; the programs use their own numbers above (6014 to 6051 and 10080,
-// 10081 in the manager). The byte layout is described in docs/formats/tvr.md.
+// function, which constructs the object from the stream. The string list is type 52; the
+// manager's own views use 6014 to 6051 and 10080, 10081. The byte layout is described in
+// docs/formats/tvr.md.
 #pragma once
 
 #include <cstddef>
