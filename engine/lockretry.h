@@ -10,17 +10,18 @@
 
 namespace kade {
 
-// Table locks: tried at most kTableLockTries times.
+// Table locks: tried at most 1001 times, about a second in all.
 constexpr int kTableLockTries = 1001;
-// The memo file's byte-0 lock before Save: tried at most kMemoLockTries times.
-constexpr int kMemoLockTries = 10;
+constexpr int kTableLockPauseMicros = 1000;
+// The memo file's byte-0 lock before Save: the door tries it 10 times. Another writer holds
+// it for every memo it saves, and ten tries spread over a few microseconds would often all
+// fall into such moments; so the tries are polled densely for about 0.2 seconds, the time
+// ten tries over a network take.
+constexpr int kMemoLockTries = 2000;
+constexpr int kMemoLockPauseMicros = 100;
 
 // Calls attempt() up to `tries` times until it returns true, sleeping pauseMicros between
 // the tries. Returns whether it succeeded.
 bool RetryLock(int tries, int pauseMicros, const std::function<bool()>& attempt);
-
-// The pauses the engine uses between tries.
-constexpr int kTableLockPauseMicros = 1000;
-constexpr int kMemoLockPauseMicros = 20000;
 
 }  // namespace kade
