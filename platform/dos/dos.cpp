@@ -222,9 +222,10 @@ uint16_t Resolve(std::string_view name, bool forCreate, std::string& host) {
 // ---- handles -------------------------------------------------------------------------------
 
 std::mutex g_modesMutex;
+// Never destroyed: static objects of other modules may close handles during process exit.
 std::map<int, uint8_t>& Modes() {
-  static std::map<int, uint8_t> modes;
-  return modes;
+  static auto* modes = new std::map<int, uint8_t>;
+  return *modes;
 }
 
 void RememberMode(int fd, uint8_t mode) {
