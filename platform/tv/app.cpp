@@ -203,7 +203,14 @@ bool TProgram::Translate(const term::InputEvent& in, TEvent& e) {
     return true;
   }
   const term::MouseReport& m = in.mouse;
-  if (m.action == term::MouseReport::kWheelUp || m.action == term::MouseReport::kWheelDown) return false;
+  if (m.action == term::MouseReport::kWheelUp || m.action == term::MouseReport::kWheelDown) {
+    e.what = evMouseWheel;
+    e.mouse.where = {m.x, m.y};
+    e.mouse.shift = m.shift;
+    e.mouse.buttons = buttons_;
+    e.mouse.wheel = m.action == term::MouseReport::kWheelUp ? -1 : 1;
+    return true;
+  }
   uint8_t bit = m.button == 0 ? mbLeftButton : m.button == 1 ? mbMiddleButton : m.button == 2 ? mbRightButton : 0;
   if (mouseReverse && (bit == mbLeftButton || bit == mbRightButton)) bit ^= mbLeftButton | mbRightButton;
   e.mouse.where = {m.x, m.y};

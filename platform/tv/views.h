@@ -61,7 +61,10 @@ constexpr uint16_t evNothing = 0x0000, evMouseDown = 0x0001, evMouseUp = 0x0002,
                    evMouseMove = 0x0004, evMouseAuto = 0x0008, evKeyDown = 0x0010,
                    evCommand = 0x0100, evBroadcast = 0x0200;
 constexpr uint16_t evMouse = 0x000F, evKeyboard = 0x0010, evMessage = 0xFF00;
-constexpr uint16_t positionalEvents = evMouse, focusedEvents = evKeyboard | evCommand;
+// A turn of the mouse wheel (mouse.wheel: -1 up, +1 down); it goes to the view under the
+// mouse, like a click, but is no button event.
+constexpr uint16_t evMouseWheel = 0x0020;
+constexpr uint16_t positionalEvents = evMouse | evMouseWheel, focusedEvents = evKeyboard | evCommand;
 
 constexpr uint8_t mbLeftButton = 0x01, mbRightButton = 0x02, mbMiddleButton = 0x04;
 
@@ -72,6 +75,7 @@ struct TEvent {
     uint8_t buttons = 0;   // mb* bits held
     bool doubleClick = false;
     uint8_t shift = 0;
+    int8_t wheel = 0;      // evMouseWheel: -1 up, +1 down
   } mouse;
   struct {
     uint16_t keyCode = 0;
