@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/errorlog.h"
+#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/batch.h"
 #include "manager/config.h"
@@ -58,15 +60,27 @@ int BatchStats(const std::vector<std::string>& args) {
   if (!Present(std::string(kConfigFileName), kNoConfigText)) return 1;
   if (!Present(MessageBaseDirectory(config.messageBasePath) + "MSGTXT.BBS", kNoMessageBaseText)) {
     const std::string& path = config.messageBasePath;
-    if (path.size() >= 2 && path[1] == ':' && dos::DriveRoot(path[0]).empty())
-      Say(std::string("drive ") + path[0] + ": is not mapped to a folder; set KADE_DRIVES, for example "
-          "KADE_DRIVES='" + path[0] + "=/srv/bbs/" + static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))) + "'");
+    if (path.size() >= 2 && path[1] == ':' && dos::DriveRoot(path[0]).empty()) {
+      const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+      const char folder = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+      Say(std::string("drive ") + drive + ": is not mapped to a folder; set KADE_DRIVES, for example KADE_DRIVES='" +
+          drive + "=/srv/bbs/" + folder + "'");
+    }
     return 1;
   }
 
   LoadControlFile();
   StatisticsBook& book = TheStatistics();
-  bool found = ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(kReadingText)); });
+  bool found = false;
+  try {
+    found = ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(kReadingText)); });
+  } catch (const RunError& error) {
+    if (error.isHalt()) throw;
+    // A damaged or unreadable message base: say which, and fail like every batch command.
+    Say("the message base " + MessageBaseDirectory(config.messageBasePath) + " cannot be read: run-time error " +
+        std::to_string(error.code()) + " (" + ErrorText(error.code()) + ")");
+    return 1;
+  }
   if (!found) {
     Say("the firm-area board " + std::to_string(config.firmAreaBoard) + " of the message base " +
         config.messageBasePath + " holds no messages");

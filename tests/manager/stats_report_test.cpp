@@ -183,5 +183,19 @@ TEST_F(StatsCommandTest, AnEmptyFirmBoardFails) {
   EXPECT_NE(err_.find("board 10"), std::string::npos) << err_;
 }
 
+TEST_F(StatsCommandTest, ADamagedBaseFailsWithAMessageAndStaysAsItWas) {
+  WriteConfigFile(base_);
+  WriteControlFile();
+  WriteBase();
+  std::string header = ReadFile(base_ + "/MSGHDR.BBS");
+  header[10] = 9;  // nine text blocks, of which the text file holds one
+  WriteFile(base_ + "/MSGHDR.BBS", header);
+  EXPECT_EQ(Run("stats"), 1);
+  EXPECT_NE(err_.find("cannot be read: run-time error 100"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(ReadFile(base_ + "/MSGHDR.BBS"), header);
+  EXPECT_EQ(ReadFile(base_ + "/MSGTXT.BBS").size(), 256u);
+}
+
 }  // namespace
 }  // namespace kade
