@@ -75,23 +75,31 @@ void RefuseReadOnly(const std::string& name) {
     RaiseRunError(dos::kAccessDenied);
 }
 
+// Field numbers of the article layout, as the creator made the table.
+enum Column : int {
+  kColArticle = 1, kColRecType, kColItem, kColBuyPrice1, kColTransfer1 = kColBuyPrice1 + 3,
+  kColGifName = kColTransfer1 + 5, kColArticleNo, kColWarranty, kColSellPrice, kColStorage,
+  kColTax, kColValuta, kColKadeType, kColRecordId,
+};
+static_assert(kColRecordId == kArticleFieldCount);
+
 void Store(DbfTable& table, const ArticleRecord& r) {
   for (const std::string& line : r.description) table.PutMemoLine(0, line);
   table.BlankRecord();
-  table.SaveMemo(field::kArticle);
-  table.PutText(field::kRecType, r.recType);
-  table.PutText(field::kItem, r.item);
-  for (int i = 0; i < 3; ++i) table.PutNumber(field::kBuyPrice[i], r.buyPrice[static_cast<size_t>(i)]);
-  for (int i = 0; i < 5; ++i) table.PutNumber(field::kTransfer[i], r.transfer[static_cast<size_t>(i)]);
-  table.PutText(field::kGifName, r.gifName);
-  table.PutText(field::kArticleNo, r.articleNo);
-  table.PutNumber(field::kWarranty, r.warranty);
-  table.PutText(field::kSellPrice, r.sellPrice);
-  table.PutNumber(field::kStorage, r.storage);
-  table.PutNumber(field::kTax, r.tax);
-  table.PutText(field::kValuta, r.valuta);
-  table.PutText(field::kKadeType, r.kadeType);
-  table.PutText(field::kRecordId, UniqueName());
+  table.SaveMemoN(kColArticle);
+  table.PutTextN(kColRecType, r.recType);
+  table.PutTextN(kColItem, r.item);
+  for (int i = 0; i < 3; ++i) table.PutNumberN(kColBuyPrice1 + i, r.buyPrice[static_cast<size_t>(i)]);
+  for (int i = 0; i < 5; ++i) table.PutNumberN(kColTransfer1 + i, r.transfer[static_cast<size_t>(i)]);
+  table.PutTextN(kColGifName, r.gifName);
+  table.PutTextN(kColArticleNo, r.articleNo);
+  table.PutNumberN(kColWarranty, r.warranty);
+  table.PutTextN(kColSellPrice, r.sellPrice);
+  table.PutNumberN(kColStorage, r.storage);
+  table.PutNumberN(kColTax, r.tax);
+  table.PutTextN(kColValuta, r.valuta);
+  table.PutTextN(kColKadeType, r.kadeType);
+  table.PutTextN(kColRecordId, UniqueName());
   table.AppendRecord();
   table.ClearMemo();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "articles/areas.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
 #include "common/runtime.h"
@@ -54,17 +55,26 @@ bool IsNumberText(std::string_view text) {
   return i == n;
 }
 
+// The fields the styles read, looked up once per table.
+struct ListFields {
+  AreaFields area;
+  int recType = area.Text(field::kRecType), item = area.Text(field::kItem),
+      warranty = area.Text(field::kWarranty), tax = area.Text(field::kTax),
+      valuta = area.Text(field::kValuta), sellPrice = area.Text(field::kSellPrice);
+  std::string operator()(int n) const { return area.TextOf(n); }
+};
+
 // W and T of the listing: read from each record until they become -1, then kept at -1 for
 // the rest of the table.
 struct WarrantyAndTax {
   double w = 0, t = 0;
-  void Read() {
+  void Read(const ListFields& f) {
     if (w != -1) {
       int32_t value = 0;
-      w = ParseInt(FieldText(field::kWarranty), value) ? value : -1;
+      w = ParseInt(f(f.warranty), value) ? value : -1;
     }
     if (t != -1) {
-      std::string tax = FieldText(field::kTax);
+      std::string tax = f(f.tax);
       t = IsNumberText(tax) ? TextToReal(tax) : -1;
     }
   }
@@ -73,22 +83,22 @@ struct WarrantyAndTax {
 // The note after the price (MEMO) or under a group heading (PICKLIST), from the current
 // record's stored TAX and WARRANTY texts. `withWarranty` tells whether it names the
 // warranty; an empty note when both are off.
-std::string Note(const ListTexts& texts, const WarrantyAndTax& wt, std::string_view open,
-                 bool& withWarranty) {
+std::string Note(const ListTexts& texts, const ListFields& f, const WarrantyAndTax& wt,
+                 std::string_view open, bool& withWarranty) {
   withWarranty = wt.w != -1;
   std::string note;
-  if (wt.t != -1) note = texts.tax + " = " + FieldText(field::kTax) + "%";
+  if (wt.t != -1) note = texts.tax + " = " + f(f.tax) + "%";
   if (wt.w != -1) {
     if (!note.empty()) note += " , ";
-    note += texts.warranty + " = " + FieldText(field::kWarranty) + " " + texts.unit;
+    note += texts.warranty + " = " + f(f.warranty) + " " + texts.unit;
   }
   if (note.empty()) return note;
   return std::string(open) + note + ")";
 }
 
 // A group heading's text and its underline.
-void Heading(ListWriter& out) {
-  std::string item = TrimTrailing(FieldText(field::kItem));
+void Heading(ListWriter& out, const ListFields& f) {
+  std::string item = TrimTrailing(f(f.item));
   out.Line(item);
   out.Line(std::string(item.size(), kLine));
 }
@@ -154,22 +164,23 @@ void ListWriter::Raw(std::string_view bytes) { out_.Write(bytes); }
 
 uint32_t WriteMemoStyle(ListWriter& out, const TextSource& source) {
   ListTexts texts(source);
+  ListFields f;
   WarrantyAndTax wt;
   std::string previousType;  // the first record always starts a group
   return EachRecord([&] {
-    wt.Read();
-    std::string recType = FieldText(field::kRecType);
+    wt.Read(f);
+    std::string recType = f(f.recType);
     if (recType != previousType) {
       out.Line("");
-      Heading(out);
+      Heading(out, f);
     }
     previousType = recType;
     MemoLoad(field::kArticle);
     int lines = std::min<int>(MemoLineCount(), kMemoLines);
     for (int i = 1; i <= lines; ++i) out.Line(PadRight(MemoLine(i), kTextWidth));
     bool withWarranty = false;
-    std::string note = Note(texts, wt, "     (", withWarranty);
-    out.Line(FieldText(field::kValuta) + " " + FieldText(field::kSellPrice) + note);
+    std::string note = Note(texts, f, wt, "     (", withWarranty);
+    out.Line(f(f.valuta) + " " + f(f.sellPrice) + note);
     out.Line("");
     if (withWarranty) out.Line("");
     return true;
@@ -178,6 +189,7 @@ uint32_t WriteMemoStyle(ListWriter& out, const TextSource& source) {
 
 uint32_t WritePicklistStyle(ListWriter& out, const TextSource& source) {
   ListTexts texts(source);
+  ListFields f;
   WarrantyAndTax wt;
   std::string previousType;
   double groupW = -1, groupT = -1;
@@ -186,14 +198,14 @@ uint32_t WritePicklistStyle(ListWriter& out, const TextSource& source) {
     // does not take part in the warranty and tax reading.
     MemoLoad(field::kArticle);
     if (MemoLineCount() == 0) return false;
-    wt.Read();
-    std::string recType = FieldText(field::kRecType);
+    wt.Read(f);
+    std::string recType = f(f.recType);
     if (recType != previousType || wt.w != groupW || wt.t != groupT) {
       out.Line("");
       out.Line("");
-      Heading(out);
+      Heading(out, f);
       bool withWarranty = false;
-      std::string note = Note(texts, wt, "(", withWarranty);
+      std::string note = Note(texts, f, wt, "(", withWarranty);
       if (!note.empty()) {
         out.Line(note);
         if (withWarranty) out.Line("");
@@ -202,8 +214,8 @@ uint32_t WritePicklistStyle(ListWriter& out, const TextSource& source) {
       groupT = wt.t;
     }
     previousType = recType;
-    std::string valuta = TrimTrailing(TrimLeading(FieldText(field::kValuta)));
-    std::string price = TrimTrailing(TrimLeading(FieldText(field::kSellPrice)));
+    std::string valuta = TrimTrailing(TrimLeading(f(f.valuta)));
+    std::string price = TrimTrailing(TrimLeading(f(f.sellPrice)));
     out.Line(PadRight(MemoLine(1), kTextWidth) + " " + valuta + " " + PadLeft(price, 12));
     return true;
   });
@@ -220,13 +232,8 @@ TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSour
     progress.TableFinished(report);
     return report;
   }
-  // The areas are closed on every way out, so a failing table leaves none open.
-  struct AreasClosed {
-    ~AreasClosed() { CloseAllAreas(); }
-  } closed;
-  SelectArea(1);
-  UseTable(table);
-  GoTop();
+  AreasClosedAtEnd closed;
+  UseTableInAreaOne(table);
   // An empty table has no first record and so no style.
   report.style = AtEnd() ? std::string() : TrimTrailing(FieldText(field::kKadeType));
   if (report.style == kStyleMemo) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "articles/areas.h"
 #include "articles/import_text.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
@@ -47,11 +48,6 @@ class DirectorySwitch {
   bool switched_ = false;
 };
 
-// Closes the work areas on every way out.
-struct AreasClosed {
-  ~AreasClosed() { CloseAllAreas(); }
-};
-
 std::string JoinPath(const std::string& dir, const std::string& file) {
   if (dir.empty()) return file;
   char last = dir.back();
@@ -78,10 +74,8 @@ ExtractResult Extract(std::string_view path, JobProgress& progress,
   std::string table = TableNameOf(file);
   progress.TableStarted(table);
   {
-    AreasClosed closed;
-    SelectArea(1);
-    UseTable(table);
-    GoTop();
+    AreasClosedAtEnd closed;
+    UseTableInAreaOne(table);
     result.records = extract(writer);
   }
   CheckIo(output.Commit());
@@ -106,14 +100,14 @@ uint32_t EachRecord(JobProgress& progress, const std::function<void(bool first)>
   return records;
 }
 
-// True when every record from the first holds the same value in the numeric field.
-bool Uniform(const char* name) {
+// True when every record from the first holds the same value in numeric field n.
+bool Uniform(const AreaFields& f, int n) {
   GoTop();
-  double first = FieldNumber(name);
+  double first = f.NumberOf(n);
   for (;;) {
     SkipRecords(1);
     if (AtEnd()) return true;
-    if (FieldNumber(name) != first) return false;
+    if (f.NumberOf(n) != first) return false;
   }
 }
 
@@ -128,10 +122,20 @@ std::string OutputNameFor(std::string_view path) {
 ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) {
   return Extract(path, progress, [&progress](ImportTextWriter& out) -> uint32_t {
     if (AtEnd()) return 0;  // an empty table gives an empty file
-    bool taxUniform = Uniform(field::kTax);
-    bool warrantyUniform = Uniform(field::kWarranty);
+    AreaFields f;
+    const int tax = f.Numeric(field::kTax), warranty = f.Numeric(field::kWarranty),
+              storage = f.Numeric(field::kStorage);
+    int transfer[5], buyPrice[3];
+    for (int i = 0; i < 5; ++i) transfer[i] = f.Numeric(field::kTransfer[i]);
+    for (int i = 0; i < 3; ++i) buyPrice[i] = f.Numeric(field::kBuyPrice[i]);
+    const int valuta = f.Text(field::kValuta), kadeType = f.Text(field::kKadeType),
+              recType = f.Text(field::kRecType), item = f.Text(field::kItem),
+              sellPrice = f.Text(field::kSellPrice), articleNo = f.Text(field::kArticleNo),
+              gifName = f.Text(field::kGifName);
+    bool taxUniform = Uniform(f, tax);
+    bool warrantyUniform = Uniform(f, warranty);
     GoTop();
-    double firstTax = FieldNumber(field::kTax), firstWarranty = FieldNumber(field::kWarranty);
+    double firstTax = f.NumberOf(tax), firstWarranty = f.NumberOf(warranty);
     return EachRecord(progress, [&](bool first) {
       if (first) {
         if (taxUniform) {
@@ -142,23 +146,23 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
           if (firstWarranty == -1) out.Key("NO_WARRANTY");
           else out.NumberKey("WARRANTY=", firstWarranty, 3, 0);
         }
-        out.Key("VALUTA=", FieldText(field::kValuta));
-        out.Key("KADETYPE=", FieldText(field::kKadeType));
+        out.Key("VALUTA=", f.TextOf(valuta));
+        out.Key("KADETYPE=", f.TextOf(kadeType));
       }
-      if (!taxUniform) out.NumberKey("TAX=", FieldNumber(field::kTax), 5, 2);
-      if (!warrantyUniform) out.NumberKey("WARRANTY=", FieldNumber(field::kWarranty), 3, 0);
-      out.Line(FieldText(field::kRecType));
-      out.Line(FieldText(field::kItem));
-      out.Line(FieldText(field::kSellPrice));
+      if (!taxUniform) out.NumberKey("TAX=", f.NumberOf(tax), 5, 2);
+      if (!warrantyUniform) out.NumberKey("WARRANTY=", f.NumberOf(warranty), 3, 0);
+      out.Line(f.TextOf(recType));
+      out.Line(f.TextOf(item));
+      out.Line(f.TextOf(sellPrice));
       MemoLoad(field::kArticle);
       int lines = MemoLineCount();
       for (int i = 1; i <= lines; ++i) out.Line(MemoLine(i));
       ArticleRecord keys;
-      keys.storage = FieldNumber(field::kStorage);
-      for (int i = 0; i < 5; ++i) keys.transfer[static_cast<size_t>(i)] = FieldNumber(field::kTransfer[i]);
-      for (int i = 0; i < 3; ++i) keys.buyPrice[static_cast<size_t>(i)] = FieldNumber(field::kBuyPrice[i]);
-      keys.articleNo = FieldText(field::kArticleNo);
-      keys.gifName = FieldText(field::kGifName);
+      keys.storage = f.NumberOf(storage);
+      for (int i = 0; i < 5; ++i) keys.transfer[static_cast<size_t>(i)] = f.NumberOf(transfer[i]);
+      for (int i = 0; i < 3; ++i) keys.buyPrice[static_cast<size_t>(i)] = f.NumberOf(buyPrice[i]);
+      keys.articleNo = f.TextOf(articleNo);
+      keys.gifName = f.TextOf(gifName);
       out.RecordKeys(keys);
       out.EndLine();
     });
@@ -167,6 +171,12 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
 
 ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress) {
   return Extract(path, progress, [&progress](ImportTextWriter& out) -> uint32_t {
+    if (AtEnd()) return 0;
+    AreaFields f;
+    const int cost = f.Numeric("COST"), markup = f.Numeric("MARKUP"), weight = f.Numeric("WEIGHT");
+    const int category = f.Text("CATEGORY"), nomencla = f.Text("NOMENCLA"),
+              manufactu = f.Text("MANUFACTU"), vender = f.Text("VENDER"),
+              stockNoField = f.Text("STOCKNO"), gifNameField = f.Text("GIFNAME");
     return EachRecord(progress, [&](bool first) {
       if (first) {
         out.Key("NO_TAX");
@@ -174,20 +184,19 @@ ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress)
         out.Key("VALUTA=", "$");
         out.Key("KADETYPE=", kStyleMemo);
       }
-      std::string category = FieldText("CATEGORY");
-      double cost = FieldNumber("COST");
-      double markup = FieldNumber("MARKUP");
-      out.Line(category);
-      out.Line("Category: " + category);
-      out.Line(KeyNumber(cost * markup + cost, 12, 2));
-      out.Line(FieldText("NOMENCLA"));
-      out.Line("Manufactury : " + FieldText("MANUFACTU"));
-      out.Line("Vendor      : " + FieldText("VENDER"));
-      out.Line("Weight      : " + KeyNumber(FieldNumber("WEIGHT"), 10, 3));
-      out.NumberKey("BUY_PRICE1=", cost, 12, 2);
-      std::string stockNo = TrimTrailing(FieldText("STOCKNO"));
+      std::string categoryText = f.TextOf(category);
+      double costValue = f.NumberOf(cost);
+      out.Line(categoryText);
+      out.Line("Category: " + categoryText);
+      out.Line(KeyNumber(costValue * f.NumberOf(markup) + costValue, 12, 2));
+      out.Line(f.TextOf(nomencla));
+      out.Line("Manufactury : " + f.TextOf(manufactu));
+      out.Line("Vendor      : " + f.TextOf(vender));
+      out.Line("Weight      : " + KeyNumber(f.NumberOf(weight), 10, 3));
+      out.NumberKey("BUY_PRICE1=", costValue, 12, 2);
+      std::string stockNo = TrimTrailing(f.TextOf(stockNoField));
       if (!stockNo.empty()) out.Key("ARTICLENO=", stockNo);
-      std::string gifName = TrimTrailing(FieldText("GIFNAME"));
+      std::string gifName = TrimTrailing(f.TextOf(gifNameField));
       if (!gifName.empty()) out.Key("GIFNAME=", gifName);
       out.EndLine();
     });

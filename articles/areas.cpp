@@ -1,0 +1,35 @@
+#include "articles/areas.h"
+
+#include "common/runtime.h"
+#include "engine/engine_errors.h"
+#include "engine/workareas.h"
+
+namespace kade {
+
+void UseTableInAreaOne(std::string_view name) {
+  SelectArea(1);
+  UseTable(name);
+  if (AreaTable* table = CurrentTable()) table->SetCache(true);
+  GoTop();
+}
+
+AreasClosedAtEnd::~AreasClosedAtEnd() { CloseAllAreas(); }
+
+AreaFields::AreaFields() : table_(CurrentTable()) {
+  if (table_ == nullptr) RaiseRunError(kErrNoTable);
+}
+
+int AreaFields::Text(std::string_view name) const {
+  const FieldDescriptor* field = table_->FieldByName(name);
+  return field == nullptr ? 0 : field->number;
+}
+
+int AreaFields::Numeric(std::string_view name) const {
+  FieldNumber(name);  // reports a missing or non-numeric field
+  return Text(name);
+}
+
+std::string AreaFields::TextOf(int n) const { return table_->GetTextN(n); }
+double AreaFields::NumberOf(int n) const { return table_->GetNumberN(n); }
+
+}  // namespace kade

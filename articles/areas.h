@@ -1,0 +1,41 @@
+// Reading a table through work area 1, as the listing and the extractions do.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kade {
+
+// SelectArea(1), UseTable(name) with the read cache on (the jobs read every record in
+// order, so whole runs of records come in one read), GoTop.
+void UseTableInAreaOne(std::string_view name);
+
+// Closes every work area when it goes out of scope, so a failing table leaves none open.
+class AreasClosedAtEnd {
+ public:
+  AreasClosedAtEnd() = default;
+  ~AreasClosedAtEnd();
+  AreasClosedAtEnd(const AreasClosedAtEnd&) = delete;
+  AreasClosedAtEnd& operator=(const AreasClosedAtEnd&) = delete;
+};
+
+class AreaTable;
+
+// Field access to the table in the current work area with each name looked up once, for
+// jobs that read every record: the same values as FieldText and FieldNumber by name.
+class AreaFields {
+ public:
+  AreaFields();
+  // The number of a field read as text; 0 for a missing field, which reads as "".
+  int Text(std::string_view name) const;
+  // The number of a numeric field. A missing field, or one of another type, is reported as
+  // FieldNumber reports it (errors 1003 and 1004).
+  int Numeric(std::string_view name) const;
+  std::string TextOf(int n) const;
+  double NumberOf(int n) const;
+
+ private:
+  AreaTable* table_;
+};
+
+}  // namespace kade

@@ -1,0 +1,158 @@
+// Import, listing and extraction of an article table of 100,000 records with 5-line
+// memos (and a 10,000-record table beside it, to show that memory does not grow with the
+// table). The identifier clock moves on by itself, as it would on a slow enough machine.
+//
+// Counters: records per second, and "rss_growth_kb", how much the peak resident size of
+// the process grew during the benchmark (0 when the job's memory stays what an earlier,
+// smaller run needed already).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "articles/import.h"
+#include "articles/listing.h"
+#include "engine/uniquename.h"
+#include "extractor/extract.h"
+#include "extractor/xarvo_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdvancingClock : public kade::UniqueClock {
+ public:
+  kade::dos::DateTime Now() override {
+    kade::dos::DateTime t;
+    t.year = 1996;
+    t.month = 5;
+    t.day = 1;
+    uint64_t n = ticks_++;
+    t.hundredths = uint8_t(n % 100);
+    t.second = uint8_t(n / 100 % 60);
+    t.minute = uint8_t(n / 6000 % 60);
+    t.hour = uint8_t(n / 360000 % 24);
+    return t;
+  }
+  void WaitForTick() override {}
+
+ private:
+  uint64_t ticks_ = 0;
+};
+
+AdvancingClock clockAhead;
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string Texts(uint16_t key) { return "text " + std::to_string(key); }
+
+// A folder with DBFnnn.TXT of `records` records (5 description lines each), imported once
+// so that the list and extraction benchmarks have the table.
+const fs::path& Folder(int records) {
+  static std::map<int, fs::path> folders;
+  auto it = folders.find(records);
+  if (it != folders.end()) return it->second;
+  fs::path dir = fs::temp_directory_path() / ("kadebench-" + std::to_string(getpid()) + "-" + std::to_string(records));
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / "DBF001.TXT", std::ios::binary);
+    out << "@TAX=16\r\n@WARRANTY=12\r\n@VALUTA=$\r\n@KADETYPE=MEMO\r\n";
+    for (int i = 0; i < records; ++i) {
+      out << "GROUP" << i / 50 << "\r\nArticle group " << i / 50 << "\r\n" << (i % 1000) << ".95\r\n";
+      for (int l = 1; l <= 5; ++l)
+        out << "Description line " << l << " of article " << i << ", with some words to fill it\r\n";
+      out << "@STORAGE=" << i % 77 << "\r\n@ARTICLENO=A-" << i << "\r\n@\r\n";
+    }
+  }
+  fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  kade::JobProgress quiet;
+  kade::ImportTextFile("DBF001", quiet);
+  kade::XarvoTableWriter xarvo("XARVO");
+  for (int i = 0; i < records; ++i) {
+    kade::XarvoArticle a;
+    a.category = "Category " + std::to_string(i / 100);
+    a.cost = i % 500 + 0.5;
+    a.markup = 0.25;
+    a.nomencla = "Article " + std::to_string(i);
+    a.manufactu = "Maker";
+    a.vender = "Vendor";
+    a.weight = 1.5;
+    a.stockNo = "S" + std::to_string(i);
+    xarvo.Append(a);
+  }
+  fs::current_path(previous);
+  return folders.emplace(records, dir).first->second;
+}
+
+struct InFolder {
+  explicit InFolder(const fs::path& dir) : previous(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(previous); }
+  fs::path previous;
+};
+
+template <typename Job>
+void Run(benchmark::State& state, Job job) {
+  kade::SetUniqueClock(&clockAhead);
+  int records = static_cast<int>(state.range(0));
+  InFolder in(Folder(records));
+  long before = PeakRssKb();
+  for (auto _ : state) job();
+  state.counters["records_per_s"] = benchmark::Counter(double(records) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+  state.counters["rss_growth_kb"] = double(PeakRssKb() - before);
+}
+
+void BM_Import(benchmark::State& state) {
+  Run(state, [] {
+    kade::JobProgress quiet;
+    benchmark::DoNotOptimize(kade::ImportTextFile("DBF001", quiet));
+  });
+}
+
+void BM_List(benchmark::State& state) {
+  Run(state, [] {
+    kade::JobProgress quiet;
+    benchmark::DoNotOptimize(kade::ListAllDatabases(Texts, quiet, kade::dos::Now()));
+  });
+}
+
+void BM_ExtractDoor(benchmark::State& state) {
+  Run(state, [] {
+    kade::JobProgress quiet;
+    benchmark::DoNotOptimize(kade::ExtractDoorDatabase("DBF001.DBF", quiet));
+  });
+}
+
+void BM_ExtractXarvo(benchmark::State& state) {
+  Run(state, [] {
+    kade::JobProgress quiet;
+    benchmark::DoNotOptimize(kade::ExtractXarvoDatabase("XARVO.DBF", quiet));
+  });
+}
+
+// The small table first, so the large one shows any growth.
+BENCHMARK(BM_Import)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractDoor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractXarvo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  for (int n : {10000, 100000}) fs::remove_all(fs::temp_directory_path() / ("kadebench-" + std::to_string(getpid()) + "-" + std::to_string(n)), ec);
+  return 0;
+}
