@@ -132,8 +132,8 @@ class StatsCommandTest : public ::testing::Test {
   }
 
   // Runs kademgr with `args` in the door folder; returns the exit code.
-  int Run(const std::string& args) {
-    std::string command = "cd '" + door_ + "' && '" + test::BinDir() + "/kademgr' " + args + " >'" +
+  int Run(const std::string& args, const std::string& drives = "") {
+    std::string command = "cd '" + door_ + "' && KADE_DRIVES='" + drives + "' '" + test::BinDir() + "/kademgr' " + args + " >'" +
                           dir_.File("out") + "' 2>'" + dir_.File("err") + "' </dev/null";
     int status = std::system(command.c_str());
     out_ = ReadFile(dir_.File("out"));
@@ -195,6 +195,26 @@ TEST_F(StatsCommandTest, ADamagedBaseFailsWithAMessageAndStaysAsItWas) {
   EXPECT_EQ(out_, "");
   EXPECT_EQ(ReadFile(base_ + "/MSGHDR.BBS"), header);
   EXPECT_EQ(ReadFile(base_ + "/MSGTXT.BBS").size(), 256u);
+}
+
+// The demo's generator: reports of four BBSes in both forms, one sysop twice, messages of
+// other boards; the door folder gets its KADE.CFG and KADE.CTL.
+TEST_F(StatsCommandTest, TheDemoBaseReportsFourBbses) {
+  // The demo's layout: drive C holds the door in C:\KADE and the base in C:\RA\MSGBASE.
+  const std::string drive = dir_.File("c");
+  door_ = drive + "/kade";
+  base_ = drive + "/ra/msgbase";
+  std::system(("mkdir -p '" + door_ + "' '" + base_ + "'").c_str());
+  WriteFile(door_ + "/KADEMGR.TVR", ReadFile(test::BinDir() + "/KADEMGR.TVR"));
+  std::string command = "'" + test::BinDir() + "/mkmsgbase' '" + base_ + "' '" + door_ + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(std::system(command.c_str()), 0) << "an existing message base is overwritten";
+  ASSERT_EQ(Run("stats --json", "C=" + drive), 0) << err_;
+  EXPECT_NE(out_.find("\"count\": 4,"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("\"sysop\": \"Mara Jensen\",\n      \"security\": 100,\n      \"date\": \"12-20-26\""),
+            std::string::npos) << out_;
+  EXPECT_NE(out_.find("\"subject\": \"Statistics Total\""), std::string::npos) << out_;
+  EXPECT_NE(out_.find("\"name\": \"MAIN\", \"screens\": [\"WELCOME\", \"*1*\""), std::string::npos) << out_;
 }
 
 }  // namespace
