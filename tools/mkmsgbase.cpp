@@ -62,8 +62,8 @@ std::string ReportText(const Report& r) {
   lines.push_back(r.sysop);
   lines.push_back(r.security);
   lines.push_back(Counters(r.seed, 0, 5));
-  // The main menu uses seven entries, the submenus four, three, four and three.
-  const int used[] = {7, 4, 3, 4, 3};
+  // The main menu uses seven entries, the submenus five, three, four and three.
+  const int used[] = {7, 5, 3, 4, 3};
   for (int m = 0; m < 5; ++m) lines.push_back(Counters(r.seed, m + 1, used[m]));
   if (r.kadeCfg) {
     lines.push_back("--- KadeDoor v2.0");
@@ -136,7 +136,7 @@ kade::ControlRecord DemoControl() {
   const char* names[5] = {"MAIN", "ARTICLE", "ORDERS", "INFO", "FILES"};
   const std::vector<Entry> menus[5] = {
       {{"WELCOME", 'W'}, {"*1*", 'A'}, {"*2*", 'O'}, {"*3*", 'I'}, {"*4*", 'F'}, {"NEWS", 'N'}, {"CONTACT", 'C'}},
-      {{"*DBF001*", 'H'}, {"*DBF002*", 'S'}, {"PRICES", 'P'}, {"NEWITEMS", 'N'}},
+      {{"*DBF001*", 'H'}, {"*DBF002*", 'S'}, {"*DBF003*", 'T'}, {"PRICES", 'P'}, {"NEWITEMS", 'N'}},
       {{"ORDERFRM", 'O'}, {"ORDSTAT", 'S'}, {"PAYMENT", 'P'}},
       {{"ABOUT", 'A'}, {"HOURS", 'H'}, {"WARRANTY", 'W'}, {"SHIPPING", 'S'}},
       {{"CATALOG", 'C'}, {"PRICELST", 'P'}, {"DRIVERS", 'D'}},

@@ -327,6 +327,13 @@ TEST(ProgressBox, DrawsTheFramedTextCentredAndLeavesTheCursorBehindIt) {
   EXPECT_EQ(row(11).substr(0, 33), std::string(33, ' '));
   EXPECT_EQ(console::WhereX(), 34 + 7 + 2);
   EXPECT_EQ(console::WhereY(), 11);
+
+  // The reading's box is bright white on green.
+  screen::Screen().Clear();
+  ShowReadingProgress();
+  int x = console::WhereX() - 1;  // 0-based column of the blank behind the text
+  EXPECT_EQ(screen::Screen().At(x, 10).attr, 0x2F);
+  EXPECT_EQ(screen::Screen().At(x + 1, 10).ch, 0xB3);
 }
 
 }  // namespace
