@@ -1,12 +1,48 @@
-#include <cstdio>
+#include <clocale>
+#include <memory>
 
+#include "common/errorlog.h"
+#include "common/runtime.h"
+#include "common/utils.h"
+#include "manager/app.h"
 #include "manager/batch.h"
+#include "manager/startup.h"
+#include "platform/term/curses_terminal.h"
+#include "platform/term/speaker.h"
+#include "platform/tv/msgbox.h"
 
 namespace kade {
 
 int RunFullScreenManager(const char*) {
-  std::fputs("kademgr: the full-screen manager is not available in this build\n", stderr);
-  return 1;
+  std::setlocale(LC_ALL, "");
+  // Resource file present, KADE.CFG read (or created), strings loaded; otherwise this
+  // halts with its message before the screen is taken over.
+  ManagerStartup(StartupMode::kFullScreen);
+
+  term::CursesTerminal terminal;
+  term::BellSpeaker speaker(terminal);
+  struct SpeakerScope {
+    explicit SpeakerScope(screen::Speaker* s) { screen::SetSpeaker(s); }
+    ~SpeakerScope() { screen::SetSpeaker(nullptr); }
+  } speakerScope(&speaker);
+  tv::SetMessageBoxSignal([](uint16_t kind) { Beep(kind); });
+
+  auto app = std::make_unique<TManagerApp>(terminal);
+  InstallErrorHandler();
+  try {
+    app->Run();
+  } catch (const RunError& error) {
+    // The notice goes on the framework's screen and stays readable after the terminal is
+    // given back; errors while the handler runs take the ordinary path.
+    RemoveErrorHandler();
+    int code = HandleRunTimeError(error);
+    terminal.KeepScreenOnStop();
+    app.reset();
+    return code;
+  }
+  RemoveErrorHandler();
+  app.reset();
+  return 0;
 }
 
 }  // namespace kade

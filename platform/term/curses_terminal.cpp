@@ -75,23 +75,6 @@ void OnFatal(int sig) {
 
 void AtExitRestore() { EmergencyRestore(); }
 
-uint64_t g_bytesWritten = 0;
-
-ssize_t CookieWrite(void* cookie, const char* buf, size_t size) {
-  int fd = *static_cast<int*>(cookie);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, buf + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? static_cast<ssize_t>(done) : -1;
-    }
-    done += static_cast<size_t>(n);
-  }
-  g_bytesWritten += size;
-  return static_cast<ssize_t>(size);
-}
-
 void WriteAll(int fd, const char* s, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, s, n);
@@ -101,7 +84,6 @@ void WriteAll(int fd, const char* s, size_t n) {
     }
     s += w;
     n -= static_cast<size_t>(w);
-    g_bytesWritten += static_cast<uint64_t>(w);
   }
 }
 
@@ -116,7 +98,6 @@ struct CursesTerminal::Impl {
   FILE* in = nullptr;
   int fd = -1;
   bool ownFd = false;
-  int cookieFd = -1;
 };
 
 CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
@@ -129,8 +110,6 @@ CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
 }
 
 CursesTerminal::~CursesTerminal() { Stop(); }
-
-uint64_t CursesTerminal::bytesWritten() const { return g_bytesWritten; }
 
 uint64_t CursesTerminal::NowMs() const {
   using namespace std::chrono;
@@ -170,10 +149,7 @@ void CursesTerminal::Start() {
   }
   g_ttyFd = d.fd;
   if (tcgetattr(d.fd, &g_savedTermios) == 0) g_haveSaved = true;
-  d.cookieFd = d.fd;
-  cookie_io_functions_t io{};
-  io.write = CookieWrite;
-  d.out = fopencookie(&d.cookieFd, "w", io);
+  d.out = fdopen(dup(d.fd), "w");
   d.in = fdopen(dup(d.fd), "r");
   const char* term = std::getenv("TERM");
   d.scr = newterm(term && *term ? term : "xterm", d.out, d.in);
@@ -259,6 +235,22 @@ void CursesTerminal::Stop() {
   if (!started_) return;
   Impl& d = *impl_;
   GiveBack();
+  if (keepScreen_) {
+    // The rows down to the last one with text, as plain text on the ordinary screen.
+    const screen::ScreenBuffer& s = screen::Screen();
+    std::vector<std::string> rows;
+    for (int y = 0; y < std::min(termH_, s.height()); ++y) {
+      std::string r = s.RowText(y);
+      r = r.substr(0, static_cast<size_t>(std::min<int>(termW_, static_cast<int>(r.size()))));
+      while (!r.empty() && (r.back() == ' ' || r.back() == 0)) r.pop_back();
+      rows.push_back(r);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string out;
+    for (const auto& r : rows) out += (unicode_ ? screen::Cp437ToUtf8(r) : r) + "\r\n";
+    WriteAll(d.fd, out.data(), out.size());
+    keepScreen_ = false;
+  }
   if (screen::CurrentPresenter() == this) screen::SetPresenter(nullptr);
   delscreen(d.scr);
   d.scr = nullptr;

@@ -32,9 +32,7 @@ class CursesTerminal : public Terminal {
   uint64_t NowMs() const override;
   std::tm LocalTime() const override;
   void Bell() override;
-
-  // Bytes written to the terminal so far (the benchmark reads it).
-  uint64_t bytesWritten() const;
+  void KeepScreenOnStop() override { keepScreen_ = true; }
 
  private:
   void TakeOver();
@@ -48,6 +46,7 @@ class CursesTerminal : public Terminal {
   bool unicode_ = true;
   bool started_ = false;
   bool active_ = false;  // the terminal is in our modes now
+  bool keepScreen_ = false;
   std::map<int, short> pairs_;
   short nextPair_ = 1;
   std::vector<screen::Cell> sent_;

@@ -43,6 +43,10 @@ class Terminal : public screen::Presenter {
 
   // Rings the bell (the speaker's signal).
   virtual void Bell() = 0;
+
+  // Asks Stop to leave the text of the screen on the terminal's ordinary screen (a notice
+  // written at the end, such as the run-time error notice, stays readable).
+  virtual void KeepScreenOnStop() {}
 };
 
 }  // namespace kade::term

@@ -88,6 +88,13 @@ const TPalette& StandardAppPalette(AppPalette mode) {
   return all[static_cast<size_t>(mode)];
 }
 
+TPalette HelpPaletteEntries(AppPalette mode) {
+  static const uint8_t kHelp[8] = {0x37, 0x3F, 0x3A, 0x13, 0x13, 0x30, 0x3E, 0x1E};
+  TPalette p;
+  for (uint8_t a : kHelp) p.push_back(static_cast<char>(mode == apColor ? a : ToShades(a, mode == apMonochrome)));
+  return p;
+}
+
 // ---- Background and desktop ----
 TBackground::TBackground(const TRect& bounds, uint8_t aPattern) : TView(bounds), pattern(aPattern) {
   growMode = gfGrowHiX | gfGrowHiY;
@@ -273,6 +280,7 @@ void TProgram::GetEvent(TEvent& event) {
       event.mouse.where = lastMouse_;
       event.mouse.buttons = buttons_;
     }
+    FilterEvent(event);
   }
   if (statusLine) {
     TView* sl = static_cast<TView*>(statusLine);

@@ -33,6 +33,8 @@ enum AppPalette { apColor = 0, apBlackWhite = 1, apMonochrome = 2 };
 // The framework's application palette: 127 entries (desktop, menus, three window kinds,
 // three dialog kinds) in each of the three modes.
 const TPalette& StandardAppPalette(AppPalette mode);
+// The eight entries of the help window that follow the standard ones (128-135).
+TPalette HelpPaletteEntries(AppPalette mode);
 // Palette indexes of the dialog kinds, as TWindow::palette takes them.
 enum { wpBlueWindow = 0, wpCyanWindow = 1, wpGrayWindow = 2 };
 enum { dpBlueDialog = 0, dpCyanDialog = 1, dpGrayDialog = 2 };
@@ -66,6 +68,8 @@ class TProgram : public TGroup {
 
   void GetEvent(TEvent& event) override;
   void PutEvent(TEvent& event) override;
+  // Sees every fetched event before anything else (before the status line); may clear it.
+  virtual void FilterEvent(TEvent& event) { (void)event; }
   void HandleEvent(TEvent& event) override;
   virtual void Idle();
   virtual void Run();

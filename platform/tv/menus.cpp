@@ -154,6 +154,9 @@ void TMenuBar::HandleEvent(TEvent& event) {
     case evKeyDown: {
       char alt = AltChar(event.keyDown.keyCode);
       int i = alt ? FindItem(alt) : -1;
+      for (size_t k = 0; i < 0 && menu && k < menu->items.size(); ++k)
+        if (menu->items[k].subMenu && menu->items[k].keyCode == event.keyDown.keyCode && event.keyDown.keyCode)
+          i = static_cast<int>(k);
       if (i >= 0) {
         result = Run(i, true, nullptr);
         ran = true;
@@ -371,8 +374,11 @@ uint16_t TMenuBar::Run(int openIndex, bool dropDown, TEvent* mouseDown) {
         break;
       default: {
         char alt = AltChar(code);
-        if (alt) {
-          int i = FindItem(alt);
+        int titleByKey = -1;
+        for (size_t k = 0; menu && k < menu->items.size(); ++k)
+          if (menu->items[k].subMenu && code && menu->items[k].keyCode == code) titleByKey = static_cast<int>(k);
+        if (alt || titleByKey >= 0) {
+          int i = titleByKey >= 0 ? titleByKey : FindItem(alt);
           if (i >= 0) {
             closeFrom(0);
             current = i;
