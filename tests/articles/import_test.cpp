@@ -206,6 +206,15 @@ TEST_F(ImportTest, AsideBuildIsByteForByteTheInPlaceBuild) {
   dir_.ChangeInto();
 }
 
+TEST_F(ImportTest, NamesAreCaseBlindAndKeepTheirSpelling) {
+  Write("dbf001.txt", "A\r\nB\r\n1\r\nOld\r\n@\r\n");
+  Write("dbf001.dbf", "an old table");
+  Write("dbf001.dbt", "an old memo");
+  EXPECT_EQ(ImportAllTextFiles(quiet_), 1u);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"dbf001.dbf", "dbf001.dbt", "dbf001.txt"}));
+  EXPECT_EQ(ReadTable("DBF001").size(), 1u);
+}
+
 // A progress that fails on a given record, as a kill or a full disk would.
 class FailingProgress : public JobProgress {
  public:
