@@ -5,6 +5,7 @@
 #include "articles/progress.h"
 #include "common/runtime.h"
 #include "engine/datafile.h"
+#include "engine/engine_errors.h"
 #include "extractor/batch.h"
 #include "extractor/extract.h"
 #include "platform/dos/dos.h"
@@ -16,7 +17,9 @@ namespace {
 
 using Extraction = ExtractResult (*)(std::string_view, JobProgress&);
 
-int RunExtraction(const char* command, const std::vector<std::string>& args, Extraction extract) {
+// `fieldHint` says which fields a field error (1003 missing, 1004 wrong type) is about.
+int RunExtraction(const char* command, const std::vector<std::string>& args, Extraction extract,
+                  const char* fieldHint) {
   if (args.size() != 1) {
     std::fprintf(stderr, "Usage: kadeext %s FILE\n", command);
     return 2;
@@ -36,8 +39,9 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
     return 0;
   } catch (const RunError& error) {
     if (error.isHalt()) throw;
-    std::fprintf(stderr, "kadeext: cannot extract %s: %s\n", shown.c_str(),
-                 JobErrorText(error.code()).c_str());
+    bool fieldError = error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType;
+    std::fprintf(stderr, "kadeext: cannot extract %s: %s%s\n", shown.c_str(),
+                 JobErrorText(error.code()).c_str(), fieldError ? fieldHint : "");
     return 1;
   }
 }
@@ -45,11 +49,14 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
 }  // namespace
 
 int BatchExtractDoor(const std::vector<std::string>& args) {
-  return RunExtraction("door", args, ExtractDoorDatabase);
+  return RunExtraction("door", args, ExtractDoorDatabase,
+                       "; a door article table has the numeric fields TAX, WARRANTY, STORAGE, "
+                       "TRANSFER1 to TRANSFER5 and BUY_PRICE1 to BUY_PRICE3");
 }
 
 int BatchExtractXarvo(const std::vector<std::string>& args) {
-  return RunExtraction("xarvo", args, ExtractXarvoDatabase);
+  return RunExtraction("xarvo", args, ExtractXarvoDatabase,
+                       "; a Xarvo table needs the numeric fields COST, MARKUP and WEIGHT");
 }
 
 }  // namespace kade
