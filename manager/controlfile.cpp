@@ -217,7 +217,7 @@ std::string ControlKeySettingProblem() {
   std::string setting = dos::GetEnv("KADE_CTL_KEY");
   if (setting.empty() || setting.size() == kControlKeyLength) return "";
   return "KADE_CTL_KEY must be exactly 7 characters (it has " + std::to_string(setting.size()) +
-         "); the built-in key is used instead.";
+         "): set it to the 7-character key the door uses, or remove it.";
 }
 
 std::string ControlFileKey() {

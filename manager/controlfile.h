@@ -161,7 +161,7 @@ inline constexpr std::string_view kDefaultControlKey = "KdCtl97";
 // The key from the setting, or the default.
 std::string ControlFileKey();
 // Empty when KADE_CTL_KEY is unset or valid; otherwise the message to show the sysop (the
-// setting is then ignored).
+// manager stops with it at start-up; elsewhere the setting is ignored).
 std::string ControlKeySettingProblem();
 // The key a stored (still scrambled) image was scrambled with, recovered from a header of
 // 8 characters that unscrambles to "KadeDoor" consistently; "" when the header does not

@@ -1,11 +1,13 @@
 #include "manager/startup.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/config.h"
+#include "manager/controlfile.h"
 #include "manager/resources.h"
 
 namespace kade {
@@ -51,6 +53,14 @@ void StopWithoutStringList(StartupMode mode) {
 void ManagerStartup(StartupMode mode) {
   g_mode = mode;
   if (!ResourceFilePresent()) StopWithoutResourceFile(mode);
+  // A wrong key setting would scramble KADE.CTL's texts so that the door cannot read them:
+  // stop before anything is written.
+  if (std::string problem = ControlKeySettingProblem(); !problem.empty()) {
+    std::FILE* out = mode == StartupMode::kBatch ? stderr : stdout;
+    std::fprintf(out, "%s\n", problem.c_str());
+    std::fflush(out);
+    Halt(1);
+  }
   ReadConfig("KADE.CFG");
   OpenResources(kResourceFileName);
 }

@@ -5,6 +5,8 @@
 //     directory only, FileFound; the search path does not count). When it is missing the
 //     program writes "KADEMGR.TVR not Found !!!", an empty line and "Please correct !!!"
 //     and ends, without touching any other file.
+//     A KADE_CTL_KEY setting that is not 7 characters long stops the program with a message
+//     and exit code 1.
 //  2. ReadConfig("KADE.CFG") loads the door configuration into ConfigRecord, creating the
 //     file with the defaults when it is missing. I/O errors here end the program with the
 //     run time's ordinary run-time error.
