@@ -1,5 +1,7 @@
 #include "articles/import_text.h"
 
+#include <algorithm>
+
 #include "articles/layout.h"
 #include "common/atomicfile.h"
 #include "engine/convert.h"
@@ -115,15 +117,18 @@ bool ImportTextReader::ReadLine() {
   line_.clear();
   if (AtEnd()) return false;
   for (;;) {
-    int c = Peek();
-    if (c < 0 || c == kCtrlZ) break;
+    if (pos_ >= buffer_.size() && !Fill()) break;
+    const char* at = buffer_.data() + pos_;
+    std::size_t left = buffer_.size() - pos_, n = 0;
+    while (n < left && at[n] != '\r' && at[n] != '\n' && at[n] != kCtrlZ) ++n;
+    if (line_.size() < kMaxImportLine) line_.append(at, std::min(n, kMaxImportLine - line_.size()));
+    pos_ += n;
+    if (n == left) continue;  // the line goes on in the next chunk
+    char end = at[n];
+    if (end == kCtrlZ) break;  // the end of the file, left for AtEnd to see
     ++pos_;
-    if (c == '\r') {
-      if (Peek() == '\n') ++pos_;
-      break;
-    }
-    if (c == '\n') break;
-    if (line_.size() < kMaxImportLine) line_.push_back(static_cast<char>(c));
+    if (end == '\r' && Peek() == '\n') ++pos_;
+    break;
   }
   while (!line_.empty() && line_.back() == ' ') line_.pop_back();
   return true;
