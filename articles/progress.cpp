@@ -102,6 +102,9 @@ void BatchProgress::TableFinished(const TableReport& report) {
       if (report.written)
         line = "listed " + table + ".DBF (" + report.style + " style): " +
                std::to_string(report.records) + (report.records == 1 ? " record" : " records");
+      else if (report.style.empty())
+        line = "counted " + table + ".DBF but listed nothing: it has no records, or no listing "
+               "style (KADETYPE) in its first record";
       else
         line = "counted " + table + ".DBF but listed nothing: its listing style \"" +
                screen::Cp437ToUtf8(report.style) + "\" is neither MEMO nor PICKLIST";
