@@ -12,6 +12,7 @@
 #include "platform/tv/gadgets.h"
 #include "platform/tv/menus.h"
 #include "platform/tv/msgbox.h"
+#include "platform/tv/window.h"
 
 namespace kade::tv {
 namespace {
@@ -35,7 +36,10 @@ class TestApp : public TApplication {
     return new TStatusLine(r, {{0, 0xFFFF,
                                 {{"~Alt-X~ Exit", AltCode('X'), cmQuit},
                                  {"~F2~ Second", kbF2, cmSecond},
-                                 {"", kbF10, cmMenu}}}});
+                                 {"", kbF10, cmMenu},
+                                 {"", kbAltF3, cmClose},
+                                 {"", kbF5, cmZoom},
+                                 {"", kbCtrlF5, cmResize}}}});
   }
   void HandleEvent(TEvent& e) override {
     TApplication::HandleEvent(e);
@@ -260,6 +264,149 @@ TEST_F(FrameworkTest, ResizeMovesStatusLineAndDesktop) {
 TEST_F(FrameworkTest, ScriptEndingThrowsInsteadOfHanging) {
   TestApp app(term);
   EXPECT_THROW(app.Run(), term::ScriptEnded);
+}
+
+// The CP437 characters of n cells of row y from column x.
+std::string Cells(const term::HeadlessTerminal& t, int x, int y, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r.push_back(static_cast<char>(t.CellAt(x + i, y).ch));
+  return r;
+}
+
+// A view that records the order of Valid and data calls.
+class Probe : public TView {
+ public:
+  Probe(std::vector<int>& log, int id, bool valid) : TView(TRect(0, 0, 1, 1)), log_(log), id_(id), valid_(valid) {}
+  bool Valid(uint16_t) override {
+    log_.push_back(id_);
+    return valid_;
+  }
+  size_t DataSize() override { return 1; }
+  void GetData(void* rec) override { *static_cast<uint8_t*>(rec) = static_cast<uint8_t>(id_); }
+  void SetData(const void* rec) override { got = *static_cast<const uint8_t*>(rec); }
+  int got = -1;
+
+ private:
+  std::vector<int>& log_;
+  int id_;
+  bool valid_;
+};
+
+TEST(GroupOrder, ValidFromLastToFirstAndDataInInsertionOrder) {
+  std::vector<int> log;
+  TGroup g(TRect(0, 0, 10, 10));
+  auto* a = new Probe(log, 1, true);
+  auto* b = new Probe(log, 2, false);
+  auto* c = new Probe(log, 3, true);
+  g.Insert(a);
+  g.Insert(b);
+  g.Insert(c);
+  EXPECT_FALSE(g.Valid(cmOK));
+  EXPECT_EQ(log, (std::vector<int>{3, 2})) << "stops at the first refusal";
+  uint8_t rec[3] = {0, 0, 0};
+  ASSERT_EQ(g.DataSize(), 3u);
+  g.GetData(rec);
+  EXPECT_EQ(rec[0], 1);
+  EXPECT_EQ(rec[2], 3);
+  const uint8_t in[3] = {7, 8, 9};
+  g.SetData(in);
+  EXPECT_EQ(a->got, 7);
+  EXPECT_EQ(c->got, 9);
+}
+
+TEST_F(FrameworkTest, WindowsClipAndCastShadows) {
+  TestApp app(term);
+  auto* back = new TWindow(TRect(2, 2, 30, 12), "Back", 1);
+  auto* front = new TWindow(TRect(10, 5, 40, 15), "Front", 2);
+  TProgram::deskTop->Insert(back);
+  TProgram::deskTop->Insert(front);
+  term.Then([&] {
+    // Front's frame lies over the back window; its shadow darkens two columns on the right
+    // and the row below.
+    EXPECT_NE(term.Row(6).find("Front"), std::string::npos);
+    EXPECT_EQ(term.CellAt(40, 8).attr, TView::shadowAttr);
+    EXPECT_EQ(term.CellAt(41, 8).attr, TView::shadowAttr);
+    EXPECT_EQ(term.CellAt(42, 8).attr, 0x71) << "the desktop beyond the shadow";
+    EXPECT_EQ(term.CellAt(12, 16).attr, TView::shadowAttr);
+    EXPECT_EQ(term.CellAt(11, 16).attr, 0x71);
+    // Redrawing the back window alone keeps it behind.
+    back->DrawView();
+  });
+  term.Pause(1);
+  term.Then([&] {
+    EXPECT_NE(term.Row(6).find("Front"), std::string::npos);
+    EXPECT_EQ(term.CellAt(10, 6).ch, 0xC9) << "the front window's corner is still there";
+    EXPECT_EQ(term.CellAt(1, 1).attr, 0x71);
+  });
+  term.Key(AltCode('1'));  // brings the back window to the front
+  term.Then([&] {
+    EXPECT_EQ(TProgram::deskTop->current, back);
+    EXPECT_EQ(term.CellAt(2, 3).ch, 0xC9) << "active frame: double line";
+    EXPECT_EQ(term.CellAt(10, 6).ch, ' ') << "the back window's inside is in front now";
+  });
+  term.Key(kbAltF3);  // closes it
+  term.Then([&] {
+    EXPECT_EQ(TProgram::deskTop->current, front);
+    EXPECT_EQ(term.Row(3).find("Back"), std::string::npos);
+  });
+  term.Key(kbCtrlF5);  // move by keyboard
+  term.Key(kbRight);
+  term.Key(kbDown);
+  term.Key(kbRight, 0, kbLeftShift);  // Shift: grow
+  term.Key(kbEnter);
+  term.Then([&] { EXPECT_EQ(front->GetBounds(), TRect(11, 6, 42, 16)); });
+  term.Key(kbF5);  // zoom
+  term.Then([&] { EXPECT_EQ(front->size, TProgram::deskTop->size); });
+  RunApp(app);
+}
+
+TEST_F(FrameworkTest, DraggingTheTitleMovesTheWindow) {
+  TestApp app(term);
+  auto* w = new TWindow(TRect(5, 5, 35, 15), "Drag me", wnNoNumber);
+  TProgram::deskTop->Insert(w);
+  term.Mouse(term::MouseReport::kPress, 20, 6);  // title row (desktop row 5 + 1)
+  term.Mouse(term::MouseReport::kMotion, 25, 9);
+  term.Mouse(term::MouseReport::kRelease, 25, 9);
+  term.Then([&] {
+    EXPECT_EQ(w->origin, (TPoint{10, 8}));
+    EXPECT_NE(term.Row(9).find("Drag me"), std::string::npos);
+  });
+  term.Click(12, 9);  // the close icon [■]
+  term.Then([&] { EXPECT_EQ(term.Text().find("Drag me"), std::string::npos); });
+  RunApp(app);
+}
+
+TEST_F(FrameworkTest, PalettesChainToTheApplication) {
+  TestApp app(term);
+  term.Key(AltCode('E'));
+  term.Key('d', 'd');
+  term.Then([&] {
+    // Inside the gray dialog: frame 0x7F (active), static text 0x70, default button
+    // 0x2B? The OK button is not focused (the radio buttons are): default colour.
+    EXPECT_EQ(term.CellAt(10, 4).attr, 0x7F);
+    EXPECT_EQ(term.CellAt(34, 6).attr, 0x70);
+    EXPECT_EQ(term.CellAt(16, 12).ch, 'O');
+    EXPECT_EQ(term.CellAt(16, 12).attr, 0x2B) << "the default button";
+    EXPECT_EQ(term.CellAt(17, 12).attr, 0x2E) << "its hot key";
+    EXPECT_EQ(term.CellAt(14, 7).attr, 0x3F) << "the focused cluster item";
+  });
+  term.Key(kbEsc);
+  RunApp(app);
+}
+
+TEST(StaticText, WrapsWordsAndCentres) {
+  term::HeadlessTerminal t(80, 25);
+  TestApp app(t);
+  auto* d = new TDialog(TRect(0, 0, 20, 8), "");
+  d->Insert(new TStaticText(TRect(1, 1, 13, 5), "one two three four five"));
+  TProgram::deskTop->Insert(d);
+  t.Then([&] {
+    EXPECT_EQ(Cells(t, 1, 2, 12), "one two     ");
+    EXPECT_EQ(Cells(t, 1, 3, 12), "three four  ");
+    EXPECT_EQ(Cells(t, 1, 4, 12), "five        ");
+  });
+  t.Key(AltCode('X'));
+  app.Run();
 }
 
 }  // namespace

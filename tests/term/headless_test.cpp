@@ -1,0 +1,54 @@
+// The headless back end: the shown screen follows Present, only changed cells count, the
+// clock moves with pauses only, and a script that runs out ends the wait.
+#include "platform/term/headless.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/term/keys.h"
+
+namespace kade::term {
+namespace {
+
+TEST(HeadlessTerminal, ShowsWhatWasPresentedAndCountsChangedCells) {
+  HeadlessTerminal t(80, 25);
+  t.Start();
+  screen::Screen().Clear();
+  t.Present();
+  EXPECT_EQ(t.lastCellsSent(), 80u * 25u - 0u) << "the first frame is the whole screen";
+  screen::Screen().Put(3, 2, 0xC9, 0x1F);
+  screen::Screen().Put(4, 2, 'A', 0x1F);
+  EXPECT_EQ(t.Row(2).substr(0, 3), "   ") << "not shown before Present";
+  t.Present();
+  EXPECT_EQ(t.lastCellsSent(), 2u);
+  EXPECT_EQ(t.Row(2).substr(0, 7), "   ╔A");
+  t.Present();
+  EXPECT_EQ(t.lastCellsSent(), 0u);
+  t.Stop();
+}
+
+TEST(HeadlessTerminal, ScriptOrderPausesAndEnd) {
+  HeadlessTerminal t;
+  t.Start();
+  int ran = 0;
+  t.Key(kbF10);
+  t.Pause(1500);
+  t.Then([&] { ++ran; });
+  t.Click(5, 6);
+  std::vector<InputEvent> out;
+  EXPECT_TRUE(t.Wait(1000, out));
+  EXPECT_EQ(out.back().key.keyCode, kbF10);
+  EXPECT_FALSE(t.Wait(1000, out)) << "a pause times out";
+  EXPECT_EQ(t.NowMs(), 1001u);
+  EXPECT_FALSE(t.Wait(1000, out)) << "the rest of the pause";
+  EXPECT_TRUE(t.Wait(1000, out));
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(out.back().mouse.action, MouseReport::kPress);
+  EXPECT_TRUE(t.Wait(1000, out));
+  EXPECT_EQ(out.back().mouse.action, MouseReport::kRelease);
+  EXPECT_THROW(t.Wait(1000, out), ScriptEnded);
+  EXPECT_EQ(t.LocalTime().tm_sec, 7 + 1) << "the fixed clock moved with the pause";
+  t.Stop();
+}
+
+}  // namespace
+}  // namespace kade::term
