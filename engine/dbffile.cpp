@@ -224,13 +224,13 @@ int32_t DbfFile::GoTo(int32_t n) {
     return currentRecord_;
   }
   // Read aside: a short read past the last record must not spoil the record in the buffer.
-  std::vector<uint8_t> record(recordLength_);
-  Read(static_cast<int32_t>(position), record.data(), recordLength_);
+  scratch_.resize(recordLength_);
+  Read(static_cast<int32_t>(position), scratch_.data(), recordLength_);
   if (BytesMoved() < recordLength_) {
     atEnd_ = true;
     return currentRecord_;
   }
-  std::memcpy(buffer_.data(), record.data(), recordLength_);
+  std::memcpy(buffer_.data(), scratch_.data(), recordLength_);
   currentRecord_ = static_cast<int32_t>(target);
   recordCount_ = std::max(recordCount_, currentRecord_);
   deleted_ = buffer_[0] == '*';

@@ -212,8 +212,8 @@ class DbfFile : public DataFile {
   void Reject(uint16_t code);
   // Closes a file that construction opened; failures of closing are reported.
   void CloseAfterLoad();
-  // The file size when it was last checked for the append lock.
-  int32_t appendLockSize_ = -1;
+  // GoTo reads here first, so that a short read leaves the record buffer as it was.
+  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace kade

@@ -32,6 +32,15 @@ inline void CreateTable(const std::string& name, std::initializer_list<FieldSpec
   creator.Done();
 }
 
+// Appends one record per text, with the text in the named field.
+inline void AppendTexts(DbfFile& table, const char* field, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) {
+    table.BlankRecord();
+    table.PutText(field, text);
+    table.AppendRecord();
+  }
+}
+
 inline uint32_t Le16At(const std::string& bytes, size_t at) {
   return uint8_t(bytes[at]) | (uint32_t(uint8_t(bytes[at + 1])) << 8);
 }

@@ -118,11 +118,7 @@ TEST_F(DbfFileTest, AppendOverwritesTrailingEndOfFileAndWorksWithoutOne) {
   CreateTable("T", {{"A", 'C', 3, 0}});
   DbfFile table("T");
   table.Open();
-  for (const char* v : {"one", "two"}) {
-    table.BlankRecord();
-    table.PutText("A", v);
-    table.AppendRecord();
-  }
+  test::AppendTexts(table, "A", {"one", "two"});
   table.Close();
   std::string t = Bytes("T.DBF");
   EXPECT_EQ(t.substr(65), " one two\x1A");
@@ -141,11 +137,7 @@ TEST_F(DbfFileTest, WriteRecordRewritesInPlaceAndAppendsBeyondTheCount) {
   CreateTable("T", {{"A", 'C', 3, 0}});
   DbfFile table("T");
   table.Open();
-  for (const char* v : {"one", "two"}) {
-    table.BlankRecord();
-    table.PutText("A", v);
-    table.AppendRecord();
-  }
+  test::AppendTexts(table, "A", {"one", "two"});
   table.GoTo(1);
   table.PutText("A", "uno");
   table.SaveRecord();
@@ -189,11 +181,7 @@ class GoToTest : public DbfFileTest {
     CreateTable("T", {{"A", 'C', 1, 0}});
     DbfFile table("T");
     table.Open();
-    for (const char* v : {"a", "b", "c"}) {
-      table.BlankRecord();
-      table.PutText("A", v);
-      table.AppendRecord();
-    }
+    test::AppendTexts(table, "A", {"a", "b", "c"});
   }
 };
 

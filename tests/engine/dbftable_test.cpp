@@ -23,14 +23,6 @@ using test::RecordingTable;
 using test::RunErrorOf;
 using test::WriteFile;
 
-void AppendNames(DbfFile& table, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    table.BlankRecord();
-    table.PutText("NAME", name);
-    table.AppendRecord();
-  }
-}
-
 class DbfTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,7 +32,7 @@ class DbfTableTest : public ::testing::Test {
   void Fill(std::initializer_list<const char*> names) {
     DbfTable t("T");
     t.Open();
-    AppendNames(t, names);
+    test::AppendTexts(t, "NAME", names);
   }
   test::TempDir dir;
 };
