@@ -7,6 +7,7 @@
 #include "manager/app.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
+#include "platform/screen/console.h"
 #include "platform/term/curses_terminal.h"
 #include "platform/term/speaker.h"
 #include "platform/tv/msgbox.h"
@@ -35,8 +36,14 @@ int RunFullScreenManager(const char*) {
     // The notice goes on the framework's screen and stays readable after the terminal is
     // given back; errors while the handler runs take the ordinary path.
     RemoveErrorHandler();
+    if (error.code() == 255) {
+      // Ctrl-C writes one line at the cursor: on an empty screen, so the line is all that
+      // stays on the terminal.
+      console::TextAttr(0x07);
+      console::ClrScr();
+    }
     int code = HandleRunTimeError(error);
-    terminal.KeepScreenOnStop();
+    if (error.code() != 0) terminal.KeepScreenOnStop();
     app.reset();
     return code;
   }

@@ -316,13 +316,10 @@ bool CursesTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
     if (g_tstp) {
       g_tstp = 0;
       GiveBack();
-      signal(SIGTSTP, SIG_DFL);
-      raise(SIGTSTP);
+      // SIGSTOP rather than the default of SIGTSTP: that one is dropped by the kernel in
+      // a process group without job control (a pane of tmux started without a shell).
+      raise(SIGSTOP);
       // Here again after SIGCONT.
-      struct sigaction sa {};
-      sigemptyset(&sa.sa_mask);
-      sa.sa_handler = OnTstp;
-      sigaction(SIGTSTP, &sa, nullptr);
       TakeOver();
       g_winch = 1;
     }

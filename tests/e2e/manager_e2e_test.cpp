@@ -1,6 +1,8 @@
 // The real kademgr in tmux, as a new user meets it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
 #include "tests/e2e/tmux.h"
@@ -81,6 +83,73 @@ TEST_F(E2E, F10AndArrowsReachTheExitItem) {
   ASSERT_TRUE(s.WaitFor("DOS shell")) << s.Screen();
   s.Keys("End");
   s.Keys("Enter");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+}
+
+// The program's process id, written by the shell that then becomes the program.
+std::string WithPid(const std::string& pidFile, const std::string& command) {
+  return "sh -c 'echo $$ > " + pidFile + "; exec " + command + "'";
+}
+
+TEST_F(E2E, TermAndHupEndInOrderAndGiveTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    WithResources();
+    TmuxSession s(dir_.path(), WithPid(dir_.File("pid"), Manager()));
+    ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+    pid_t pid = static_cast<pid_t>(std::stol(ReadFile(dir_.File("pid"))));
+    ASSERT_GT(pid, 0);
+    kill(pid, sig);
+    EXPECT_EQ(s.ExitCode(), 0) << "signal " << sig << "\n" << s.Screen();
+    EXPECT_EQ(s.Screen().find("ZuveRidozod"), std::string::npos) << s.Screen();
+  }
+}
+
+TEST_F(E2E, InterruptEndsWithTheCtrlCText) {
+  WithResources();
+  TmuxSession s(dir_.path(), WithPid(dir_.File("pid"), Manager()));
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  kill(static_cast<pid_t>(std::stol(ReadFile(dir_.File("pid")))), SIGINT);
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  EXPECT_NE(s.Screen().find("User used ^C to abort program"), std::string::npos) << s.Screen();
+  EXPECT_EQ(s.Screen().find("Alt-X Exit"), std::string::npos) << s.Screen();
+  EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
+}
+
+TEST_F(E2E, SuspendAndContinueRepaint) {
+  WithResources();
+  TmuxSession s(dir_.path(), WithPid(dir_.File("pid"), Manager()));
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  pid_t pid = static_cast<pid_t>(std::stol(ReadFile(dir_.File("pid"))));
+  kill(pid, SIGTSTP);
+  EXPECT_TRUE(s.WaitGone("Alt-X Exit")) << "the terminal is given back while stopped\n" << s.Screen();
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("Alt-X Exit")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+}
+
+TEST_F(E2E, DosShellComesBackToTheSameScreen) {
+  WithResources();
+  TmuxSession s(dir_.path(), "COMSPEC=/bin/sh " + Manager());
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("F10");
+  s.Keys("Right");
+  s.Keys("Right");
+  s.Keys("Down");
+  ASSERT_TRUE(s.WaitFor("DOS shell")) << s.Screen();
+  s.Keys("Up");
+  s.Keys("Up");
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitFor("Type EXIT")) << s.Screen();
+  s.Literal("echo shell-was-here; exit\r");
+  EXPECT_TRUE(s.WaitFor("Alt-X Exit")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("shell-was-here"), std::string::npos) << "the manager's screen is back\n" << s.Screen();
+  s.Keys("M-x");
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
