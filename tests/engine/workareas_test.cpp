@@ -3,6 +3,7 @@
 #include "engine/workareas.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,19 @@ TEST_F(WorkAreasTest, OperationsWithoutATableEndWithError1008) {
   EXPECT_EQ(CurrentArea(), 5);
   EXPECT_EQ(RunErrorOf([] { RecordNumber(); }).first, kErrNoTable);
   EXPECT_TRUE(hooked.empty());
+}
+
+TEST_F(WorkAreasTest, ReadOnlyTablesAreRead) {
+  chmod(dir.File("ART.DBF").c_str(), 0444);
+  chmod(dir.File("ART.DBT").c_str(), 0444);
+  UseTable("ART");
+  int records = 0;
+  for (GoTop(); !AtEnd(); SkipRecords(1), ++records) {
+    MemoLoad("TEXT");
+    EXPECT_EQ(MemoLineCount(), 2);
+  }
+  EXPECT_EQ(records, 3);
+  EXPECT_EQ(RunErrorOf([] { CloseAllAreas(); }), ErrorReport(0, 0));
 }
 
 TEST_F(WorkAreasTest, EmptyTable) {
