@@ -16,6 +16,7 @@
 #include "platform/dos/dos.h"
 #include "platform/tv/dialogs.h"
 #include "platform/tv/menus.h"
+#include "platform/tv/resfile.h"
 #include "platform/tv/window.h"
 
 extern char** environ;
@@ -156,6 +157,9 @@ TProgram::TProgram(term::Terminal& terminal) : TGroup(TRect(0, 0, 80, 25)), term
   curCommandSet = TCommandSet();
   for (uint16_t c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) curCommandSet.Disable(c);
   commandSetChanged = false;
+  // A broken resource stream gives the screen back before it writes its line; the
+  // terminal stays open so a notice written afterwards can still be left on it.
+  SetStreamShutdownHook([this] { terminal_.Suspend(); });
 }
 
 TProgram::~TProgram() {
@@ -166,6 +170,7 @@ TProgram::~TProgram() {
   menuBar = nullptr;
   statusLine = nullptr;
   if (application == this) application = nullptr;
+  ClearStreamShutdownHook();
   screen::Screen().SetCursor(0, 0, false);
   terminal_.Stop();
 }

@@ -12,6 +12,8 @@
 #include "platform/tv/gadgets.h"
 #include "platform/tv/menus.h"
 #include "platform/tv/msgbox.h"
+#include "platform/tv/resfile.h"
+#include "common/runtime.h"
 #include "platform/tv/window.h"
 
 namespace kade::tv {
@@ -259,6 +261,13 @@ TEST_F(FrameworkTest, ResizeMovesStatusLineAndDesktop) {
     EXPECT_EQ(TProgram::deskTop->size.y, 28);
   });
   RunApp(app);
+}
+
+TEST_F(FrameworkTest, BrokenResourceStreamGivesTheScreenBackFirst) {
+  TestApp app(term);
+  EXPECT_THROW(StopOnStreamError(stReadError, 0), RunError);
+  EXPECT_EQ(term.suspends(), 1);
+  EXPECT_FALSE(term.started());
 }
 
 TEST_F(FrameworkTest, ScriptEndingThrowsInsteadOfHanging) {
