@@ -100,6 +100,8 @@ TManagerApp::TManagerApp(term::Terminal& terminal) : TApplication(terminal) {
   r.a.y = r.b.y - 1;
   heap = new THeapView(r);
   Insert(heap);
+  // Every message box of the program ends with the signal of its answer.
+  SetMessageBoxSignal([](uint16_t kind) { Beep(kind); });
   SoundOn = 1;
   ClearBusyFlags();
   ShowAboutAtStart = 1;
@@ -107,7 +109,7 @@ TManagerApp::TManagerApp(term::Terminal& terminal) : TApplication(terminal) {
   HelpInUse = 0;
 }
 
-TManagerApp::~TManagerApp() = default;
+TManagerApp::~TManagerApp() { SetMessageBoxSignal(nullptr); }
 
 TMenuBar* TManagerApp::InitMenuBar(TRect r) {
   r.b.y = r.a.y + 1;

@@ -3,14 +3,12 @@
 
 #include "common/errorlog.h"
 #include "common/runtime.h"
-#include "common/utils.h"
 #include "manager/app.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
 #include "platform/screen/console.h"
 #include "platform/term/curses_terminal.h"
 #include "platform/term/speaker.h"
-#include "platform/tv/msgbox.h"
 
 namespace kade {
 
@@ -26,7 +24,6 @@ int RunFullScreenManager(const char*) {
     explicit SpeakerScope(screen::Speaker* s) { screen::SetSpeaker(s); }
     ~SpeakerScope() { screen::SetSpeaker(nullptr); }
   } speakerScope(&speaker);
-  tv::SetMessageBoxSignal([](uint16_t kind) { Beep(kind); });
 
   auto app = std::make_unique<TManagerApp>(terminal);
   InstallErrorHandler();

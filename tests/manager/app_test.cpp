@@ -53,13 +53,11 @@ class ManagerAppTest : public ::testing::Test {
     cfgBytes_ = test::ReadFile(dir_.File("KADE.CFG"));
     THeapView::source = [] { return 640LL; };
     screen::SetSpeaker(&speaker_);
-    SetMessageBoxSignal([](uint16_t kind) { Beep(kind); });
   }
   void TearDown() override {
     app_.reset();
     CloseResources();
     screen::SetSpeaker(nullptr);
-    SetMessageBoxSignal(nullptr);
   }
   TManagerApp& App() {
     if (!app_) app_ = std::make_unique<TManagerApp>(term_);
