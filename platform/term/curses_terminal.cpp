@@ -98,6 +98,8 @@ struct CursesTerminal::Impl {
   FILE* in = nullptr;
   int fd = -1;
   bool ownFd = false;
+  FILE* heldStderr = nullptr;
+  int savedStderr = -1;
 };
 
 CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
@@ -216,6 +218,17 @@ void CursesTerminal::TakeOver() {
   sent_.clear();
   sentW_ = sentH_ = 0;
   WriteAll(d.fd, kMouseOn, sizeof kMouseOn - 1);
+  // Lines written to stderr while the screen is up would scribble over it: they wait in a
+  // file and are shown when the terminal is given back.
+  if (isatty(STDERR_FILENO)) {
+    std::fflush(stderr);
+    FILE* held = std::tmpfile();
+    if (held) {
+      d.savedStderr = dup(STDERR_FILENO);
+      d.heldStderr = held;
+      dup2(fileno(held), STDERR_FILENO);
+    }
+  }
   g_takenOver = 1;
   active_ = true;
 }
@@ -227,6 +240,18 @@ void CursesTerminal::GiveBack() {
   curs_set(1);
   endwin();
   std::fflush(d.out);
+  if (d.heldStderr) {
+    std::fflush(stderr);
+    dup2(d.savedStderr, STDERR_FILENO);
+    close(d.savedStderr);
+    std::rewind(d.heldStderr);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, d.heldStderr)) > 0) WriteAll(STDERR_FILENO, buf, n);
+    std::fclose(d.heldStderr);
+    d.heldStderr = nullptr;
+    d.savedStderr = -1;
+  }
   g_takenOver = 0;
   active_ = false;
 }

@@ -13,6 +13,15 @@ namespace {
 
 std::string Manager() { return BinDir() + "/kademgr"; }
 
+// F10 starts on the first title: two to the right is the door menu.
+void OpenDoorMenuByF10(const TmuxSession& s) {
+  s.Keys("F10");
+  s.Keys("Right");
+  s.Keys("Right");
+  s.Keys("Down");
+  ASSERT_TRUE(s.WaitFor("DOS shell")) << s.Screen();
+}
+
 class E2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,11 +85,7 @@ TEST_F(E2E, F10AndArrowsReachTheExitItem) {
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
   s.Keys("Escape");  // cancels the about box; Esc goes on its own
   ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("F10");
-  s.Keys("Right");
-  s.Keys("Right");
-  s.Keys("Down");
-  ASSERT_TRUE(s.WaitFor("DOS shell")) << s.Screen();
+  OpenDoorMenuByF10(s);
   s.Keys("End");
   s.Keys("Enter");
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
@@ -137,11 +142,7 @@ TEST_F(E2E, DosShellComesBackToTheSameScreen) {
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
   s.Keys("Enter");
   ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("F10");
-  s.Keys("Right");
-  s.Keys("Right");
-  s.Keys("Down");
-  ASSERT_TRUE(s.WaitFor("DOS shell")) << s.Screen();
+  OpenDoorMenuByF10(s);
   s.Keys("Up");
   s.Keys("Up");
   s.Keys("Enter");
