@@ -165,7 +165,11 @@ TWindow::TWindow(const TRect& bounds, std::string aTitle, short aNumber)
   if (frame) Insert(frame);
 }
 
-TWindow::~TWindow() = default;
+TWindow::~TWindow() {
+  // Out of the owner while still a window, so losing the selection gives back the window
+  // commands.
+  if (owner) owner->Remove(this);
+}
 
 TFrame* TWindow::InitFrame(const TRect& bounds) { return new TFrame(bounds); }
 

@@ -355,6 +355,7 @@ TEST_F(FrameworkTest, WindowsClipAndCastShadows) {
   });
   term.Key(kbAltF3);  // closes it
   term.Then([&] {
+    EXPECT_TRUE(TView::CommandEnabled(cmClose)) << "the front window is left";
     EXPECT_EQ(TProgram::deskTop->current, front);
     EXPECT_EQ(term.Row(3).find("Back"), std::string::npos);
   });
@@ -366,6 +367,8 @@ TEST_F(FrameworkTest, WindowsClipAndCastShadows) {
   term.Then([&] { EXPECT_EQ(front->GetBounds(), TRect(11, 6, 42, 16)); });
   term.Key(kbF5);  // zoom
   term.Then([&] { EXPECT_EQ(front->size, TProgram::deskTop->size); });
+  term.Key(kbAltF3);
+  term.Then([&] { EXPECT_FALSE(TView::CommandEnabled(cmClose)) << "no window left"; });
   RunApp(app);
 }
 
