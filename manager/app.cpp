@@ -5,6 +5,7 @@
 #include "common/utils.h"
 #include "manager/about.h"
 #include "manager/config.h"
+#include "manager/frame_commands.h"
 #include "manager/resources.h"
 #include "platform/tv/msgbox.h"
 
@@ -88,7 +89,8 @@ std::array<TPalette, 3>& TManagerApp::Palettes() {
 TManagerApp::TManagerApp(term::Terminal& terminal) : TApplication(terminal) {
   // The memory manager's heap limit of the DOS original has no counterpart here.
   Init();
-  // Stream types of the program's views are registered by the modules that store them.
+  // The stream types of the views the desktop file can hold.
+  RegisterFrameTypes();
   TRect r = GetExtent();
   r.a.x = r.b.x - 9;
   r.b.y = r.a.y + 1;
@@ -170,6 +172,7 @@ void TManagerApp::GetEvent(TEvent& event) {
     return;
   }
   TApplication::GetEvent(event);
+  HandleHelpRequest(event);
 }
 
 void TManagerApp::Idle() {
@@ -227,6 +230,11 @@ void TManagerApp::HandleEvent(TEvent& event) {
       return;
     default:
       break;
+  }
+  // Colours, mouse, log viewer (with its busy flag) and the desktop file.
+  if (HandleFrameCommand(command)) {
+    ClearEvent(event);
+    return;
   }
   for (const auto& d : kDialogCommands) {
     if (d.command != command) continue;

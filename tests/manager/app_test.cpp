@@ -162,23 +162,33 @@ class ProbeDialog : public TDialog {
 };
 
 TEST_F(ManagerAppTest, EachMenuItemSendsItsCommand) {
-  // Every dialog command reaches its dialog; the others are handled by the frame.
+  // The dialogs of the other modules are stood in for by probes; the frame's own commands
+  // show what they do.
   std::vector<uint16_t> ran;
-  const std::vector<uint16_t> commands = {cmConfiguration, cmViewLog, cmDoorLayout, cmMenuEditor, cmImport,
-                                          cmArticleLists, cmMouse, cmColors, cmSaveDesktop, cmRetrieveDesktop};
+  const std::vector<uint16_t> commands = {cmConfiguration, cmDoorLayout, cmMenuEditor, cmImport, cmArticleLists};
   for (uint16_t c : commands) SetCommandDialog(c, [&ran, c] { return new ProbeDialog(ran, c); });
-  test::WriteFile(dir_.File("KADE.CTL"), std::string(2831, '\0'));
   CloseAbout();
   // Menu and item position (Down presses after opening; separators are skipped).
   struct Pick {
     int menu, item;
   };
-  const std::vector<Pick> picks = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {4, 3}, {4, 4}};
   const uint16_t titles[] = {0, 1303, 1306, 1317, 1311};
-  for (const Pick& p : picks) {
+  auto pick = [&](Pick p) {
     term_.Key(AltCode(HotKey(Str(titles[p.menu]))));
     for (int k = 0; k < p.item; ++k) term_.Key(kbDown);
     term_.Key(kbEnter);
+  };
+  for (Pick p : {Pick{1, 0}, Pick{2, 0}, Pick{2, 1}, Pick{3, 0}, Pick{3, 1}}) pick(p);
+  pick({1, 1});  // the log viewer: the configured log file is not there
+  term_.Then([&] { EXPECT_NE(term_.Text().find(Str(2).substr(0, 20)), std::string::npos) << term_.Text(); });
+  term_.Key(kbEnter);
+  pick({4, 3});  // save desktop
+  term_.Then([&] { EXPECT_TRUE(test::Exists(dir_.File("KADEMGR.DSK"))); });
+  for (int item : {0, 1}) {  // mouse and colour dialogs
+    pick({4, item});
+    term_.Then([&, item] { EXPECT_NE(term_.Text().find("╔"), std::string::npos) << "dialog " << item << "\n" << term_.Text(); });
+    term_.Key(kbEsc);
+    term_.Then([&] { EXPECT_EQ(term_.Text().find("╔"), std::string::npos) << term_.Text(); });
   }
   RunToQuit();
   EXPECT_EQ(ran, commands);
