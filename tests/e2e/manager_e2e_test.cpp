@@ -91,6 +91,20 @@ TEST_F(E2E, F10AndArrowsReachTheExitItem) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
+TEST_F(E2E, TheDesktopFollowsAResize) {
+  WithResources();
+  TmuxSession s(dir_.path(), Manager());
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Resize(100, 30);
+  // The status line moves to the new bottom row, the clock to the new right edge.
+  EXPECT_TRUE(s.WaitForRow(29, "Alt-X Exit")) << s.Screen();
+  EXPECT_EQ(s.Row(0).size(), 100u + 2u) << "the ≡ takes three bytes: " << s.Row(0);
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+}
+
 // The program's process id, written by the shell that then becomes the program.
 std::string WithPid(const std::string& pidFile, const std::string& command) {
   return "sh -c 'echo $$ > " + pidFile + "; exec " + command + "'";

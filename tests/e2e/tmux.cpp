@@ -57,6 +57,26 @@ bool TmuxSession::WaitFor(std::string_view text, int timeoutMs) const {
   return Screen().find(text) != std::string::npos;
 }
 
+std::string TmuxSession::Row(int y) const {
+  std::string screen = Screen();
+  size_t p = 0;
+  for (int i = 0; i < y; ++i) {
+    p = screen.find('\n', p);
+    if (p == std::string::npos) return {};
+    ++p;
+  }
+  return screen.substr(p, screen.find('\n', p) - p);
+}
+
+bool TmuxSession::WaitForRow(int y, std::string_view text, int timeoutMs) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    if (Row(y).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 bool TmuxSession::WaitGone(std::string_view text, int timeoutMs) const {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
@@ -69,6 +89,10 @@ bool TmuxSession::WaitGone(std::string_view text, int timeoutMs) const {
 void TmuxSession::Keys(const std::string& keys) const { Run("send-keys -t 0 " + keys); }
 
 void TmuxSession::Literal(const std::string& bytes) const { Run("send-keys -t 0 -l " + Quote(bytes)); }
+
+void TmuxSession::Resize(int width, int height) const {
+  Run("resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
 
 void TmuxSession::Click(int x, int y) const {
   std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);

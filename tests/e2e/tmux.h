@@ -22,12 +22,18 @@ class TmuxSession {
   std::string Screen() const;
   // Polls the screen until it holds text (true) or timeoutMs passes (false).
   bool WaitFor(std::string_view text, int timeoutMs = 5000) const;
+  // Row y of the screen.
+  std::string Row(int y) const;
+  // Polls until row y holds text.
+  bool WaitForRow(int y, std::string_view text, int timeoutMs = 5000) const;
   // Polls until the screen no longer holds text.
   bool WaitGone(std::string_view text, int timeoutMs = 5000) const;
   // tmux key names ("Enter", "Escape", "M-x", "F10").
   void Keys(const std::string& keys) const;
   // Bytes typed as they are (escape sequences such as mouse reports).
   void Literal(const std::string& bytes) const;
+  // Resizes the window (the program sees SIGWINCH).
+  void Resize(int width, int height) const;
   // A left click on a 0-based cell, as an SGR mouse report.
   void Click(int x, int y) const;
   // The exit code printed after the program ended, or -1 when it has not ended within
