@@ -18,13 +18,14 @@ TRect LoadRect(TStream& s) {
   return TRect(ax, ay, bx, by);
 }
 
+// Scroll positions are 32-bit: a BBS log has far more than 32767 lines.
 void StorePoint(TStream& s, TPoint p) {
-  s.WriteI16(static_cast<int16_t>(p.x));
-  s.WriteI16(static_cast<int16_t>(p.y));
+  s.WriteI32(p.x);
+  s.WriteI32(p.y);
 }
 
 TPoint LoadPoint(TStream& s) {
-  int x = s.ReadI16(), y = s.ReadI16();
+  int x = s.ReadI32(), y = s.ReadI32();
   return {x, y};
 }
 

@@ -74,6 +74,22 @@ TEST_F(DesktopTest, LogViewerComesBackAtItsPlaceWithTheFileReadAgain) {
   RunToQuit();
 }
 
+TEST_F(DesktopTest, PlaceInALongLogSurvivesTheRoundTrip) {
+  std::string log;
+  for (int i = 0; i < 40000; ++i) log += "entry " + std::to_string(i) + "\r\n";
+  test::WriteFile(dir.File("BBS.LOG"), log);
+  Command(cmViewLog);
+  term.Then([&] { LogWindows()[0]->viewer->ScrollTo(0, 39000); });
+  Command(cmSaveDesktop);
+  Command(cmRetrieveDesktop);
+  term.Then([&] {
+    ASSERT_EQ(LogWindows().size(), 1u);
+    EXPECT_EQ(LogWindows()[0]->viewer->delta.y, 39000);
+    EXPECT_TRUE(term.Shows("entry 39000 ")) << term.Text();
+  });
+  RunToQuit();
+}
+
 TEST_F(DesktopTest, MissingOrForeignFileShowsItsStringAndChangesNothing) {
   Command(cmViewLog);
   Command(cmRetrieveDesktop);
