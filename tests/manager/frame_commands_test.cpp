@@ -20,7 +20,7 @@ int HelpWindows() {
 }
 
 TEST_F(FrameTest, F1OnTheAboutBoxShowsItsTopicAndF1InHelpOpensNoSecondWindow) {
-  app = std::make_unique<test::FrameApp>(term);  // the about box is up: no Enter yet
+  app = std::make_unique<TManagerApp>(term);  // the about box is up: no Enter yet
   term.Key(kbF1);
   term.Then([&] {
     EXPECT_TRUE(term.Shows("About the manager")) << term.Text();

@@ -1,6 +1,6 @@
 // A manager on the headless terminal for the tests of the frame's commands (log viewer,
 // desktop file, colours, help): a door directory with KADEMGR.TVR, KADE.CFG and a log file,
-// the about box closed, and the frame commands and F1 handed to their modules.
+// the about box closed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,21 +19,7 @@
 
 namespace kade::test {
 
-class FrameApp : public TManagerApp {
- public:
-  explicit FrameApp(term::Terminal& t) : TManagerApp(t) {}
-  void GetEvent(tv::TEvent& event) override {
-    TManagerApp::GetEvent(event);
-    HandleHelpRequest(event);
-  }
-  void HandleEvent(tv::TEvent& event) override {
-    if (event.what == tv::evCommand && !ShowAboutAtStart && HandleFrameCommand(event.message.command)) {
-      ClearEvent(event);
-      return;
-    }
-    TManagerApp::HandleEvent(event);
-  }
-};
+using FrameApp = TManagerApp;
 
 class FrameTest : public ::testing::Test {
  protected:
