@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,46 @@ TEST_F(ManagerAppTest, AboutBoxComesFirstAndOnlyOnce) {
   EXPECT_EQ(Bells(1000), 100) << "OK's Beep kind 10";
   EXPECT_EQ(test::ReadFile(dir_.File("KADE.CFG")), cfgBytes_) << "nothing written";
   EXPECT_FALSE(test::Exists(dir_.File("KADEMGR.DSK")));
+}
+
+// The whole first screen against a golden text file (tests/data/tv1/first_screen.txt); a
+// difference is shown row by row. KADE_UPDATE_GOLDEN=1 writes the file anew.
+TEST_F(ManagerAppTest, FirstScreenMatchesTheGoldenFile) {
+  const std::string path = test::SourceDir() + "/tests/data/tv1/first_screen.txt";
+  const std::string golden = test::Exists(path) ? test::ReadFile(path) : "";
+  term_.Then([&] {
+    const std::string shown = term_.Text();
+    if (std::getenv("KADE_UPDATE_GOLDEN")) test::WriteFile(path, shown);
+    if (shown == golden) return;
+    std::string diff;
+    size_t a = 0, b = 0;
+    for (int row = 0; a < shown.size() || b < golden.size(); ++row) {
+      size_t ea = shown.find('\n', a), eb = golden.find('\n', b);
+      std::string ra = shown.substr(a, ea - a), rb = b < golden.size() ? golden.substr(b, eb - b) : "";
+      if (ra != rb) diff += "row " + std::to_string(row) + "\n  shown:  " + ra + "\n  golden: " + rb + "\n";
+      a = ea == std::string::npos ? shown.size() : ea + 1;
+      b = eb == std::string::npos ? golden.size() : eb + 1;
+    }
+    ADD_FAILURE() << diff;
+  });
+  CloseAbout();
+  RunToQuit();
+}
+
+TEST_F(ManagerAppTest, MonochromeTerminalGetsMarkersInsteadOfColours) {
+  term::HeadlessTerminal mono(80, 25, 0);
+  TManagerApp app(mono);
+  mono.Then([&] {
+    EXPECT_EQ(TProgram::appPalette, apMonochrome);
+    EXPECT_NE(mono.Text().find("►  OK   ◄"), std::string::npos) << mono.Text();
+    for (int x = 0; x < 80; ++x) {
+      uint8_t a = mono.CellAt(x, 0).attr;
+      EXPECT_TRUE(a == 0x70 || a == 0x7F || a == 0x07 || a == 0x0F) << std::hex << int(a);
+    }
+  });
+  mono.Key(kbEnter);
+  mono.Key(AltCode('X'));
+  app.Run();
 }
 
 TEST_F(ManagerAppTest, EveryMenuOpensByF10AndByItsAltKey) {
