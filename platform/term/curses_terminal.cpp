@@ -145,8 +145,8 @@ void CursesTerminal::Start() {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
       d.fd = STDOUT_FILENO;
     } else {
-      std::fputs("kade: no terminal to run full-screen on\n", stderr);
-      RaiseRunError(1);
+      std::fputs("kade: no terminal to run full-screen on (start it in a terminal)\n", stderr);
+      Halt(1);
     }
   }
   g_ttyFd = d.fd;
@@ -158,9 +158,17 @@ void CursesTerminal::Start() {
   if (!d.scr) d.scr = newterm("xterm", d.out, d.in);
   if (!d.scr) {
     std::fputs("kade: the terminal type is not known (set TERM)\n", stderr);
-    RaiseRunError(1);
+    Halt(1);
   }
   set_term(d.scr);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(d.scr);
+    d.scr = nullptr;
+    std::fputs("kade: this terminal cannot place the cursor; a full-screen program needs one (set TERM)\n", stderr);
+    Halt(1);
+  }
   const char* cs = nl_langinfo(CODESET);
   unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
   if (has_colors()) {

@@ -20,7 +20,8 @@ class CursesTerminal : public Terminal {
   CursesTerminal();
   ~CursesTerminal() override;
 
-  // Throws RunError(1) with a message on stderr when there is no usable terminal.
+  // Halts with exit code 1 and a message on stderr when there is no terminal, its type is
+  // unknown, or it cannot place the cursor.
   void Start() override;
   void Stop() override;
   void Suspend() override;
