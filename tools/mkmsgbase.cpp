@@ -133,13 +133,14 @@ kade::ControlRecord DemoControl() {
     const char* screen;
     char key;
   };
+  // Keys as the menu editor accepts them: P, B and D belong to the door, X is never a key.
   const char* names[5] = {"MAIN", "ARTICLE", "ORDERS", "INFO", "FILES"};
   const std::vector<Entry> menus[5] = {
       {{"WELCOME", 'W'}, {"*1*", 'A'}, {"*2*", 'O'}, {"*3*", 'I'}, {"*4*", 'F'}, {"NEWS", 'N'}, {"CONTACT", 'C'}},
-      {{"*DBF001*", 'H'}, {"*DBF002*", 'S'}, {"*DBF003*", 'T'}, {"PRICES", 'P'}, {"NEWITEMS", 'N'}},
-      {{"ORDERFRM", 'O'}, {"ORDSTAT", 'S'}, {"PAYMENT", 'P'}},
+      {{"*DBF001*", 'H'}, {"*DBF002*", 'S'}, {"*DBF003*", 'T'}, {"PRICES", 'R'}, {"NEWITEMS", 'N'}},
+      {{"ORDERFRM", 'O'}, {"ORDSTAT", 'S'}, {"PAYMENT", 'A'}},
       {{"ABOUT", 'A'}, {"HOURS", 'H'}, {"WARRANTY", 'W'}, {"SHIPPING", 'S'}},
-      {{"CATALOG", 'C'}, {"PRICELST", 'P'}, {"DRIVERS", 'D'}},
+      {{"CATALOG", 'C'}, {"PRICELST", 'L'}, {"DRIVERS", 'R'}},
   };
   for (int m = 1; m <= 5; ++m) {
     c.SetMenuName(m, names[m - 1]);

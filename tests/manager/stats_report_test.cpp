@@ -215,6 +215,18 @@ TEST_F(StatsCommandTest, TheDemoBaseReportsFourBbses) {
             std::string::npos) << out_;
   EXPECT_NE(out_.find("\"subject\": \"Statistics Total\""), std::string::npos) << out_;
   EXPECT_NE(out_.find("\"name\": \"MAIN\", \"screens\": [\"WELCOME\", \"*1*\""), std::string::npos) << out_;
+
+  // The menu tree is one the menu editor accepts as it stands: every screen has a key and
+  // every key a screen, and no key is one the door keeps for itself (P, B, D) or X.
+  ControlRecord control;
+  LoadControlFile(control, door_ + "/KADE.CTL");
+  for (int m = 1; m <= 5; ++m) {
+    for (int e = 1; e <= 10; ++e) {
+      char key = control.EntryKey(m, e);
+      EXPECT_EQ(key == ' ', control.ScreenName(m, e).empty()) << "menu " << m << " entry " << e;
+      EXPECT_EQ(std::string("PBDXpbdx").find(key), std::string::npos) << "menu " << m << " entry " << e;
+    }
+  }
 }
 
 }  // namespace
