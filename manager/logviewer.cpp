@@ -110,6 +110,11 @@ TLogWindow::TLogWindow(const WindowData& d, TStream& s) : TWindow(d.view.bounds,
   }
 }
 
+void TLogWindow::HandleEvent(TEvent& event) {
+  TWindow::HandleEvent(event);
+  if (event.what == evMouseWheel && viewer) viewer->HandleEvent(event);
+}
+
 void TLogWindow::MakeBars(TScrollBar*& h, TScrollBar*& v) {
   h = StandardScrollBar(this, sbHorizontal | sbHandleKeyboard);
   v = StandardScrollBar(this, sbVertical | sbHandleKeyboard);

@@ -65,6 +65,8 @@ class TLogWindow : public tv::TWindow {
   TLogWindow(const tv::TRect& bounds, const std::string& fileName);
   explicit TLogWindow(tv::TStream& s);
   void Store(tv::TStream& s) const;
+  // A wheel turn anywhere over the window (its frame included) scrolls the log.
+  void HandleEvent(tv::TEvent& event) override;
 
   TLogViewer* viewer = nullptr;
 

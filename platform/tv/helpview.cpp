@@ -147,6 +147,7 @@ THelpWindow::THelpWindow(THelpFile& file, uint16_t context) : TWindow(TRect(0, 0
 
 void THelpWindow::HandleEvent(TEvent& event) {
   TWindow::HandleEvent(event);
+  if (event.what == evMouseWheel && viewer) viewer->HandleEvent(event);  // over the frame too
   if (event.what == evKeyDown && event.keyDown.keyCode == kbEsc) {
     if (state & sfModal) EndModal(cmCancel);
     else Close();

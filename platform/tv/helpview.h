@@ -59,7 +59,8 @@ class THelpWindow : public TWindow {
  public:
   // A 50 x 18 window titled "Help", centred, showing context's topic.
   THelpWindow(THelpFile& file, uint16_t context);
-  // Esc closes the window (ends it with cmCancel when it runs modally).
+  // Esc closes the window (ends it with cmCancel when it runs modally); the wheel scrolls
+  // the topic anywhere over the window.
   void HandleEvent(TEvent& event) override;
   const TPalette& GetPalette() const override;
   THelpViewer* viewer = nullptr;

@@ -54,7 +54,7 @@ TEST_F(FrameTest, LogViewerScrollsSidewaysToTheLongestLineAndByTheWheel) {
   });
   term.Key(kbHome);
   term.Mouse(term::MouseReport::kWheelDown, 30, 10);
-  term.Mouse(term::MouseReport::kWheelDown, 30, 10);
+  term.Mouse(term::MouseReport::kWheelDown, 30, 5);  // over the frame's title
   term.Then([&] {
     EXPECT_EQ(LogWindows()[0]->viewer->delta.y, 6);
     EXPECT_NE(term.Row(6).find("line 7"), std::string::npos) << term.Text();
