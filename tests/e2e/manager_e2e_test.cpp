@@ -22,7 +22,7 @@ void OpenDoorMenuByF10(const TmuxSession& s) {
   ASSERT_TRUE(s.WaitFor("DOS shell")) << s.Screen();
 }
 
-class E2E : public ::testing::Test {
+class E2eManager : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
@@ -32,7 +32,7 @@ class E2E : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(E2E, WithoutResourceFileThreeLinesAndNothingCreated) {
+TEST_F(E2eManager, WithoutResourceFileThreeLinesAndNothingCreated) {
   TmuxSession s(dir_.path(), Manager());
   ASSERT_EQ(s.ExitCode(), 0) << s.Screen();
   const std::string screen = s.Screen();
@@ -40,7 +40,7 @@ TEST_F(E2E, WithoutResourceFileThreeLinesAndNothingCreated) {
   EXPECT_FALSE(Exists(dir_.File("KADE.CFG")));
 }
 
-TEST_F(E2E, CreatesConfigurationAndShowsAboutBox) {
+TEST_F(E2eManager, CreatesConfigurationAndShowsAboutBox) {
   WithResources();
   TmuxSession s(dir_.path(), Manager());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -50,7 +50,7 @@ TEST_F(E2E, CreatesConfigurationAndShowsAboutBox) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
-TEST_F(E2E, AltXQuitsAndGivesTheScreenBack) {
+TEST_F(E2eManager, AltXQuitsAndGivesTheScreenBack) {
   WithResources();
   TmuxSession s(dir_.path(), Manager());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -63,7 +63,7 @@ TEST_F(E2E, AltXQuitsAndGivesTheScreenBack) {
   EXPECT_EQ(ReadFile(dir_.File("KADE.CFG")), cfg);
 }
 
-TEST_F(E2E, MouseClickOnMenuTitleOpensIt) {
+TEST_F(E2eManager, MouseClickOnMenuTitleOpensIt) {
   WithResources();
   TmuxSession s(dir_.path(), Manager());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -79,7 +79,7 @@ TEST_F(E2E, MouseClickOnMenuTitleOpensIt) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
-TEST_F(E2E, F10AndArrowsReachTheExitItem) {
+TEST_F(E2eManager, F10AndArrowsReachTheExitItem) {
   WithResources();
   TmuxSession s(dir_.path(), Manager());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -91,7 +91,7 @@ TEST_F(E2E, F10AndArrowsReachTheExitItem) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
-TEST_F(E2E, TheDesktopFollowsAResize) {
+TEST_F(E2eManager, TheDesktopFollowsAResize) {
   WithResources();
   TmuxSession s(dir_.path(), Manager());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -110,7 +110,7 @@ std::string WithPid(const std::string& pidFile, const std::string& command) {
   return "sh -c 'echo $$ > " + pidFile + "; exec " + command + "'";
 }
 
-TEST_F(E2E, TermAndHupEndInOrderAndGiveTheTerminalBack) {
+TEST_F(E2eManager, TermAndHupEndInOrderAndGiveTheTerminalBack) {
   for (int sig : {SIGTERM, SIGHUP}) {
     WithResources();
     TmuxSession s(dir_.path(), WithPid(dir_.File("pid"), Manager()));
@@ -123,7 +123,7 @@ TEST_F(E2E, TermAndHupEndInOrderAndGiveTheTerminalBack) {
   }
 }
 
-TEST_F(E2E, InterruptEndsWithTheCtrlCText) {
+TEST_F(E2eManager, InterruptEndsWithTheCtrlCText) {
   WithResources();
   TmuxSession s(dir_.path(), WithPid(dir_.File("pid"), Manager()));
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -134,7 +134,7 @@ TEST_F(E2E, InterruptEndsWithTheCtrlCText) {
   EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
 }
 
-TEST_F(E2E, SuspendAndContinueRepaint) {
+TEST_F(E2eManager, SuspendAndContinueRepaint) {
   WithResources();
   TmuxSession s(dir_.path(), WithPid(dir_.File("pid"), Manager()));
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -150,7 +150,7 @@ TEST_F(E2E, SuspendAndContinueRepaint) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
-TEST_F(E2E, DosShellComesBackToTheSameScreen) {
+TEST_F(E2eManager, DosShellComesBackToTheSameScreen) {
   WithResources();
   TmuxSession s(dir_.path(), "COMSPEC=/bin/sh " + Manager());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
