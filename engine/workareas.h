@@ -14,6 +14,8 @@
 //     }
 //   }
 //   CloseAllAreas();                  // also run by the exit step at program end
+// To write records, use the current table itself: CurrentTable() is a DbfTable with all its
+// operations (BlankRecord, PutText, PutMemoLine, SaveMemo, AppendRecord; engine/dbftable.h).
 //
 // Every procedure that needs the current table ends the program with run-time error 1008
 // when the current area is empty (directly, not through ErrorHook). Errors of the tables
