@@ -190,7 +190,9 @@ TEST_F(ControlFileTest, SaveWritesHeaderAndCarriesEverythingElse) {
   std::string file = File();
   for (std::size_t i = 0; i < file.size(); ++i) {
     bool newEntry = (i >= 221 + 4 * 9 && i < 221 + 5 * 9) || i == 671 + 4;
-    if (!newEntry) EXPECT_EQ(file[i], fixture[i]) << "byte " << i;
+    if (!newEntry) {
+      EXPECT_EQ(file[i], fixture[i]) << "byte " << i;
+    }
   }
 }
 
