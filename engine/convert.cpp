@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/utils.h"
+
 namespace kade {
 
 std::string UpperText(std::string_view text) {
@@ -16,15 +18,9 @@ std::string UpperText(std::string_view text) {
   return out;
 }
 
-std::string TrimLeading(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
+std::string TrimLeading(std::string_view text) { return TrimLeft(text); }
 
-std::string TrimTrailing(std::string_view text) {
-  size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
+std::string TrimTrailing(std::string_view text) { return TrimRight(text); }
 
 std::string PadLeft(std::string_view text, int width) {
   if (width <= 0) return std::string();

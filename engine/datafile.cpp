@@ -1,9 +1,9 @@
 #include "engine/datafile.h"
 
-#include <exception>
 #include <vector>
 
 #include "common/runtime.h"
+#include "engine/teardown.h"
 
 namespace kade {
 
@@ -87,15 +87,7 @@ DataFile::~DataFile() noexcept(false) {
       if (g_registry != nullptr) g_registry->Delete(file);
     }
   } unregister{this};
-  if (std::uncaught_exceptions() > 0) {
-    // Already unwinding from a failure: a second report could only end the program.
-    try {
-      Close();
-    } catch (...) {
-    }
-    return;
-  }
-  Close();
+  CloseFromDestructor([this] { Close(); });
 }
 
 void DataFile::Error(uint16_t code, uint16_t context) { RaiseRunError(code, context); }

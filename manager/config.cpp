@@ -1,10 +1,10 @@
 #include "manager/config.h"
 
 #include <array>
-#include <limits>
 
 #include "common/atomicfile.h"
 #include "common/runtime.h"
+#include "engine/convert.h"
 #include "platform/dos/dos.h"
 
 namespace kade {
@@ -65,24 +65,8 @@ ConfigRecord& TheConfig() {
   return config;
 }
 
-bool ConfigTextToInteger(std::string_view text, int32_t& value) {
-  value = 0;
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
-  int64_t number = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    number = number * 10 + (text[i] - '0');
-    if (number > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
-  }
-  if (negative) number = -number;
-  if (number > std::numeric_limits<int32_t>::max()) return false;
-  value = static_cast<int32_t>(number);
-  return true;
-}
+// The engine's whole-number reading is exactly this conversion.
+bool ConfigTextToInteger(std::string_view text, int32_t& value) { return ParseInt(text, value); }
 
 uint8_t ConfigTextToByte(std::string_view text) {
   int32_t value = 0;
