@@ -202,6 +202,15 @@ TEST(HelpFile, BuiltFilesCoverTheProgramsContexts) {
       EXPECT_GT(chars, 150u) << f.name << " context " << c << " is too short to help";
       for (const HelpCrossRef& r : t.crossRefs) EXPECT_TRUE(help->HasTopic(r.target)) << f.name << " " << c;
     }
+    // Lines shown as written must fit the help window (50 wide, 48 inside), or they come
+    // out cut.
+    for (uint16_t c : help->Contexts()) {
+      for (const HelpParagraph& p : help->GetTopic(c).paragraphs) {
+        if (!p.wrap) {
+          EXPECT_LE(p.text.size(), 48u) << f.name << " context " << c << ": " << p.text;
+        }
+      }
+    }
   }
 }
 
