@@ -1,6 +1,7 @@
 #include "platform/tv/gadgets.h"
 
 #include <cstdio>
+#include <string>
 #include <fstream>
 
 #include "platform/tv/app.h"
@@ -66,9 +67,13 @@ void THeapView::Draw() {
 
 void THeapView::Update() {
   long long kb = source ? source() : 0;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lldK", kb);
-  std::string t = buf;
+  // A figure too wide for the view goes up a unit rather than losing its leading digits.
+  std::string t;
+  for (const char* unit : {"K", "M", "G", "T"}) {
+    t = std::to_string(kb) + unit;
+    if (static_cast<int>(t.size()) <= size.x) break;
+    kb /= 1024;
+  }
   if (static_cast<int>(t.size()) > size.x) t = t.substr(t.size() - static_cast<size_t>(size.x));
   if (t != text_) {
     text_ = t;

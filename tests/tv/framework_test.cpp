@@ -232,7 +232,11 @@ TEST_F(FrameworkTest, ClockAndHeapViewsShowNineCharacters) {
   term.Then([&] {
     EXPECT_EQ(term.Row(0).substr(term.Row(0).size() - 9), " 09:05:08") << term.Row(0);
     EXPECT_NE(term.Row(24).find("123456K"), std::string::npos);
+    // Too many digits for nine columns: the next unit.
+    THeapView::source = [] { return 150LL * 1024 * 1024; };  // 150 GB
   });
+  term.Pause(1000);
+  term.Then([&] { EXPECT_EQ(term.Row(24).substr(70, 9), "  153600M") << term.Row(24); });
   RunApp(app);
 }
 
