@@ -31,6 +31,10 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
     std::fprintf(stderr, "kadeext: %s: no such file\n", shown.c_str());
     return 1;
   }
+  if (!IsTableFileName(path)) {
+    std::fprintf(stderr, "kadeext: %s: not a table file (the name of a table ends in .DBF)\n", shown.c_str());
+    return 1;
+  }
   BatchProgress progress("kadeext", BatchProgress::Job::kExtract);
   try {
     ExtractResult result = extract(path, progress);
@@ -40,8 +44,9 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
   } catch (const RunError& error) {
     if (error.isHalt()) throw;
     bool fieldError = error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType;
-    std::fprintf(stderr, "kadeext: cannot extract %s: %s%s\n", shown.c_str(),
-                 JobErrorText(error.code()).c_str(), fieldError ? fieldHint : "");
+    std::fprintf(stderr, "kadeext: cannot extract %s into %s: %s%s\n", shown.c_str(),
+                 screen::Cp437ToUtf8(OutputNameFor(path)).c_str(), JobErrorText(error.code()).c_str(),
+                 fieldError ? fieldHint : "");
     return 1;
   }
 }

@@ -8,6 +8,7 @@
 #include "common/atomicfile.h"
 #include "common/runtime.h"
 #include "engine/convert.h"
+#include "engine/engine_errors.h"
 #include "engine/workareas.h"
 #include "platform/dos/dos.h"
 
@@ -65,6 +66,7 @@ ExtractResult Extract(std::string_view path, JobProgress& progress,
   progress.JobStarted();
   std::string dir, file;
   dos::SplitName(path, dir, file);
+  if (!IsTableFileName(path)) RaiseRunError(kErrNotATable);
   ExtractResult result;
   std::string outputName = OutputNameFor(path);
   AtomicFile output(outputName);
@@ -112,6 +114,13 @@ bool Uniform(const AreaFields& f, int n) {
 }
 
 }  // namespace
+
+bool IsTableFileName(std::string_view path) {
+  std::string dir, file;
+  dos::SplitName(path, dir, file);
+  auto dot = file.rfind('.');
+  return dot != std::string::npos && UpperText(file.substr(dot)) == ".DBF";
+}
 
 std::string OutputNameFor(std::string_view path) {
   std::string dir, file;

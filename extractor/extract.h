@@ -6,8 +6,8 @@
 // The table is read through work area 1 from its own directory, which is current while it
 // is read; the directory that was current before is current again afterwards, also after a
 // failure. The .CVT file is written aside and replaces an old one only when it is complete.
-// Failures (a file that is not a table, a missing numeric field, an unwritable directory)
-// are run-time errors (RunError).
+// Failures (a file that is not a table, a name that does not end in .DBF included, a missing
+// numeric field, an unwritable directory) are run-time errors (RunError).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,11 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress);
 // STOCKNO and GIFNAME become a door article in MEMO style without tax and warranty, sold
 // at COST x MARKUP + COST in "$".
 ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress);
+
+// True when the file name ends in ".DBF" (case-blind). The engine opens NAME.DBF for the
+// table NAME, so any other name would make the extraction read another file than the one
+// chosen (DBF001.BAK would read DBF001.DBF): such a name is refused as not a table.
+bool IsTableFileName(std::string_view path);
 
 // The .CVT name for a table path: "c:\door\dbf001.dbf" -> "DBF001.CVT".
 std::string OutputNameFor(std::string_view path);

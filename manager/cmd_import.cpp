@@ -15,18 +15,20 @@ int BatchImport(const std::vector<std::string>& args) {
     std::fputs("kademgr: import takes no arguments; it works in the current folder\n", stderr);
     return 2;
   }
-  ManagerStartup(StartupMode::kBatch);
   BatchProgress progress("kademgr", BatchProgress::Job::kImport);
   try {
+    // Within the try: a KADE.CFG that cannot be read or created (a write-protected folder)
+    // fails the command like any other failure, with exit code 1.
+    ManagerStartup(StartupMode::kBatch);
     unsigned count = ImportAllTextFiles(progress);
     std::printf("%u import %s imported\n", count, count == 1 ? "text" : "texts");
     return 0;
   } catch (const RunError& error) {
     if (error.isHalt()) throw;
     std::string table = screen::Cp437ToUtf8(progress.CurrentTable());
-    std::fprintf(stderr, "kademgr: import failed%s: %s; the table%s left as it was\n",
-                 table.empty() ? "" : (" at " + table + ".TXT").c_str(),
-                 JobErrorText(error.code()).c_str(), table.empty() ? "s were" : " was");
+    std::fprintf(stderr, "kademgr: import failed%s: %s; %s\n",
+                 table.empty() ? "" : (" at " + table + ".TXT").c_str(), JobErrorText(error.code()).c_str(),
+                 table.empty() ? "the tables were left as they were" : "the table was left as it was");
     return 1;
   }
 }

@@ -16,9 +16,11 @@ int BatchList(const std::vector<std::string>& args) {
     std::fputs("kademgr: list takes no arguments; it works in the current folder\n", stderr);
     return 2;
   }
-  ManagerStartup(StartupMode::kBatch);
   BatchProgress progress("kademgr", BatchProgress::Job::kList);
   try {
+    // Within the try: a KADE.CFG that cannot be read or created (a write-protected folder)
+    // fails the command like any other failure, with exit code 1.
+    ManagerStartup(StartupMode::kBatch);
     unsigned count = ListAllDatabases(Str, progress, dos::Now());
     std::printf("%s written: %u article %s listed\n", kListFileName, count,
                 count == 1 ? "table" : "tables");

@@ -1,8 +1,14 @@
 // The batch commands as the sysop's scripts run them: kademgr import and list, kadeext door
 // and xarvo; what they print, their exit codes, the files they leave.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -94,10 +100,18 @@ TEST_F(BatchCommandTest, FailuresAndWrongUsage) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.err, "kadeext: DBF009.DBF: no such file\n");
 
+  // A name that does not end in .DBF: the engine would open another file, so it is refused.
+  test::WriteFile(dir_.File("DBF009.BAK"), "a copy");
+  Outcome bak = Start("kadeext door DBF009.BAK");
+  EXPECT_EQ(bak.code, 1);
+  EXPECT_EQ(bak.err, "kadeext: DBF009.BAK: not a table file (the name of a table ends in .DBF)\n");
+  EXPECT_FALSE(test::Exists(dir_.File("DBF009.CVT")));
+
   test::WriteFile(dir_.File("DBF003.DBF"), "no table");
   Outcome notTable = Start("kadeext door DBF003.DBF");
   EXPECT_EQ(notTable.code, 1);
-  EXPECT_NE(notTable.err.find("kadeext: cannot extract DBF003.DBF: run-time error 1001"), std::string::npos)
+  EXPECT_NE(notTable.err.find("kadeext: cannot extract DBF003.DBF into DBF003.CVT: run-time error 1001"),
+            std::string::npos)
       << notTable.err;
   EXPECT_FALSE(test::Exists(dir_.File("DBF003.CVT")));
 
@@ -123,6 +137,69 @@ TEST_F(BatchCommandTest, FailuresAndWrongUsage) {
     EXPECT_EQ(ro.code, 1);
     EXPECT_NE(ro.err.find("kadeext: cannot extract"), std::string::npos) << ro.err;
   }
+}
+
+// A real kill of `kademgr import` half-way through a large text: the old table is still
+// there byte for byte, the leftover built aside is seen by nobody, and the next import
+// builds over it and clears it away.
+TEST_F(BatchCommandTest, ImportKilledHalfWayLeavesTheOldTable) {
+  Door();
+  test::WriteFile(dir_.File("DBF001.TXT"), "@KADETYPE=MEMO\r\nOLD\r\nOld table\r\n1.00\r\nOld line\r\n@\r\n");
+  ASSERT_EQ(Start("kademgr import").code, 0);
+  const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF"));
+  const std::string oldMemo = test::ReadFile(dir_.File("DBF001.DBT"));
+
+  std::string big = "@KADETYPE=MEMO\r\n";
+  for (int i = 0; i < 20000; ++i)
+    big += "NEW\r\nNew table\r\n2.00\r\nLine one\r\nLine two\r\nLine three\r\n@STORAGE=" +
+           std::to_string(i) + "\r\n@\r\n";
+  test::WriteFile(dir_.File("DBF001.TXT"), big);
+
+  const std::string program = test::BinDir() + "/kademgr", aside = dir_.File("~DBF001.DBF");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir_.path().c_str()) == 0) execl(program.c_str(), "kademgr", "import", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Kill as soon as the new table is being built aside (waiting at most a minute).
+  int status = 0;
+  bool finished = false;
+  struct stat st {};
+  for (int tries = 0; tries < 60000; ++tries) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      finished = true;
+      break;
+    }
+    if (stat(aside.c_str(), &st) == 0 && st.st_size > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!finished) {
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  }
+  if (WIFEXITED(status)) GTEST_SKIP() << "the import ended before it could be killed";
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+  EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBF")), oldTable);
+  EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBT")), oldMemo);
+  EXPECT_TRUE(test::Exists(aside));  // the half-built table, under a name nobody looks for
+
+  Outcome list = Start("kademgr list");
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(list.out, "KADELST.TXT written: 1 article table listed\n");
+  EXPECT_NE(test::ReadFile(dir_.File("KADELST.TXT")).find("Old line"), std::string::npos);
+
+  test::WriteFile(dir_.File("DBF001.TXT"), "@KADETYPE=MEMO\r\nNEW\r\nNew table\r\n2.00\r\nNew line\r\n@\r\n");
+  ASSERT_EQ(Start("kademgr import").code, 0);
+  EXPECT_FALSE(test::Exists(aside));
+  EXPECT_FALSE(test::Exists(dir_.File("~DBF001.DBT")));
+  ASSERT_EQ(Start("kademgr list").code, 0);
+  EXPECT_NE(test::ReadFile(dir_.File("KADELST.TXT")).find("New line"), std::string::npos);
 }
 
 }  // namespace
