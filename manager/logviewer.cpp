@@ -52,6 +52,7 @@ void TLogViewer::ApplyLimits() {
 void TLogViewer::AttachBars(TScrollBar* h, TScrollBar* v) {
   hScrollBar = h;
   vScrollBar = v;
+  ShowBars();
   ApplyLimits();
   ScrollTo(storedDelta_.x, storedDelta_.y);
 }

@@ -227,7 +227,19 @@ void TScroller::ScrollDraw() {
   }
 }
 
-void TScroller::SetState(uint16_t aState, bool enable) { TView::SetState(aState, enable); }
+void TScroller::SetState(uint16_t aState, bool enable) {
+  TView::SetState(aState, enable);
+  if (aState & (sfActive | sfSelected)) ShowBars();
+}
+
+void TScroller::ShowBars() {
+  const bool show = (state & sfActive) && (state & sfSelected);
+  for (TScrollBar* bar : {hScrollBar, vScrollBar}) {
+    if (!bar) continue;
+    if (show) bar->Show();
+    else bar->Hide();
+  }
+}
 
 void TScroller::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);

@@ -94,6 +94,9 @@ class TScroller : public TView {
  protected:
   // Sets the bars' ranges and steps from limit and size.
   void UpdateBars();
+  // Shows the bars while the scroller is selected in an active window and hides them
+  // otherwise, so a window in the back shows no scroll bars.
+  void ShowBars();
 };
 
 }  // namespace kade::tv

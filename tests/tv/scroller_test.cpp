@@ -139,6 +139,31 @@ TEST_F(ScrollerTest, SmallerLimitClampsTheDelta) {
   Run(app);
 }
 
+TEST_F(ScrollerTest, OnlyTheActiveWindowShowsItsBars) {
+  App app(term);
+  Grid back = MakeGrid();
+  EXPECT_TRUE(back.v->state & sfVisible);
+  Grid front = MakeGrid();
+  front.window->MoveTo(40, 5);
+  EXPECT_FALSE(back.h->state & sfVisible);
+  EXPECT_FALSE(back.v->state & sfVisible);
+  EXPECT_TRUE(front.v->state & sfVisible);
+  term.Then([&] {
+    // Rows of the back window only: its frame, no bar.
+    EXPECT_EQ(term.Row(3).find("▒"), std::string::npos) << term.Text();
+    EXPECT_EQ(term.Row(12).find("◄"), std::string::npos) << term.Text();
+    EXPECT_NE(term.Row(10).find("▒"), std::string::npos) << term.Text();
+  });
+  term.Then([&] { back.window->Select(); });
+  term.Pause(1);
+  term.Then([&] {
+    EXPECT_TRUE(back.v->state & sfVisible);
+    EXPECT_FALSE(front.v->state & sfVisible);
+    EXPECT_NE(term.Row(5).find("▒"), std::string::npos) << term.Text();
+  });
+  Run(app);
+}
+
 class Items : public TDialog {
  public:
   Items() : TDialog(TRect(0, 0, 40, 14), "Items") {
