@@ -109,7 +109,7 @@ void Store(DbfTable& table, const ArticleRecord& r) {
 std::string AsideName(std::string_view table) { return "~" + std::string(table.substr(0, 7)); }
 
 TableReport BuildArticleTable(std::string_view textName, std::string_view target,
-                              std::string_view baseName, JobProgress& progress) {
+                              std::string_view baseName, JobProgress& progress, TableAccess access) {
   TableReport report;
   TextFile text{std::string(textName)};
   {
@@ -119,7 +119,7 @@ TableReport BuildArticleTable(std::string_view textName, std::string_view target
     creator.Done();
   }
   {
-    DbfTable table(target);
+    DbfTable table(target, access);
     table.Open();
     ImportTextReader reader([&text](char* buffer, std::size_t size) { return text.Read(buffer, size); });
     ArticleRecord record;
@@ -140,7 +140,7 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress) {
   RefuseReadOnly(name + ".DBF");
   RefuseReadOnly(name + ".DBT");
   AsideTable aside(AsideName(name));
-  TableReport report = BuildArticleTable(name + ".txt", AsideName(name), name, progress);
+  TableReport report = BuildArticleTable(name + ".txt", AsideName(name), name, progress, TableAccess::kPrivate);
   aside.MoveInto(name);
   report.table = name;
   progress.TableFinished(report);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "articles/progress.h"
+#include "engine/dbffile.h"
 
 namespace kade {
 
@@ -33,8 +34,11 @@ unsigned ImportAllTextFiles(JobProgress& progress);
 TableReport ImportTextFile(std::string_view table, JobProgress& progress);
 
 // Builds the table `target` from the import text `textName` in place, without building
-// aside (the reference for the aside build, and for tools).
+// aside (the reference for the aside build, and for tools). The import builds its aside
+// table private (no other program knows it yet: no locks, headers written at the end); the
+// default is the shared use every table the door knows gets. The files are the same.
 TableReport BuildArticleTable(std::string_view textName, std::string_view target,
-                              std::string_view baseName, JobProgress& progress);
+                              std::string_view baseName, JobProgress& progress,
+                              TableAccess access = TableAccess::kShared);
 
 }  // namespace kade

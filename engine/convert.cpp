@@ -84,6 +84,21 @@ std::string RealToText(double value, int width, int decimals) {
     body = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
     return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
   }
+  double magnitude = std::fabs(value);
+  if (value != 0 && magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    // A whole number of at most fifteen digits: those are its significant digits, so
+    // nothing is rounded and its own digits are the integer part.
+    char whole[24];
+    auto written = std::to_chars(whole, whole + sizeof whole, static_cast<uint64_t>(magnitude));
+    body.reserve(static_cast<size_t>(written.ptr - whole) + static_cast<size_t>(decimals) + 2);
+    if (value < 0) body.push_back('-');
+    body.append(whole, written.ptr);
+    if (decimals > 0) {
+      body.push_back('.');
+      body.append(static_cast<size_t>(decimals), '0');
+    }
+    return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
+  }
   if (value != 0) {
     // Fifteen significant digits, d.dddddddddddddde+XX, whatever the locale says.
     char buf[40];

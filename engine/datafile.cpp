@@ -1,5 +1,6 @@
 #include "engine/datafile.h"
 
+#include <cstring>
 #include <vector>
 
 #include "common/runtime.h"
@@ -103,8 +104,8 @@ void DataFile::WriteAtEnd(const void* buffer, uint32_t count, uint32_t back) {
     Report(kFileNotOpen, kCtxWriteAtEnd);
     return;
   }
-  uint32_t bytes = 0;
-  if (!Report(dos::FileSize(handle_, bytes), kCtxWriteAtEnd)) return;
+  uint32_t bytes = ByteSize(kCtxWriteAtEnd);
+  if (lastResult_ != dos::kOk) return;
   uint64_t size = bytes / Unit();
   if (back > size) {
     Report(kSeekError, kCtxWriteAtEnd);
@@ -117,7 +118,7 @@ void DataFile::WriteAtEnd(const void* buffer, uint32_t count, uint32_t back) {
     return;
   }
   uint32_t moved = 0;
-  uint16_t rc = dos::WriteAt(handle_, static_cast<uint32_t>(at), buffer, static_cast<uint32_t>(length), moved);
+  uint16_t rc = WriteBytes(at, buffer, static_cast<uint32_t>(length), moved);
   bytesMoved_ = moved;
   if (!Report(rc, kCtxWriteAtEnd)) return;
   position_ = static_cast<uint32_t>(start + count);
@@ -138,7 +139,18 @@ void DataFile::Assign(std::string_view name) {
 
 void DataFile::Close() {
   if (!IsOpen()) return;
+  if (!gathered_.empty()) {
+    try {
+      WriteGathered();
+    } catch (...) {
+      dos::Close(handle_);  // closed all the same; the failure of writing is passed on
+      handle_ = 0;
+      sizeKnown_ = false;
+      throw;
+    }
+  }
   if (regionLocked_) Unlock();
+  sizeKnown_ = false;
   uint16_t rc = dos::Close(handle_);
   handle_ = 0;
   Report(rc, kCtxClose);
@@ -156,18 +168,76 @@ void DataFile::Erase() {
   dirEntry_ = DirectoryEntry{};
 }
 
-int32_t DataFile::Size() {
+uint32_t DataFile::ByteSize(uint16_t context) {
   if (!IsOpen()) {
-    Report(kFileNotOpen, kCtxSize);
+    Report(kFileNotOpen, context);
     return 0;
   }
+  if (sizeKnown_) {
+    lastResult_ = dos::kOk;
+    return knownBytes_;
+  }
   uint32_t bytes = 0;
-  if (!Report(dos::FileSize(handle_, bytes), kCtxSize)) return 0;
+  if (!Report(dos::FileSize(handle_, bytes), context)) return 0;
+  return bytes;
+}
+
+bool DataFile::Gather(uint64_t at, const void* buffer, uint32_t length) {
+  bool gather = sizeKnown_ && flushMode_ == kFlushNone && length < kGatherBytes;
+  if (!gathered_.empty()) {
+    uint64_t from = gatheredAt_, to = from + gathered_.size();
+    // Bytes that follow on, or overwrite, the gathered ones join them.
+    if (!gather || at < from || at > to || at + length - from > kGatherBytes) WriteGathered();
+  }
+  if (!gather) return false;
+  if (gathered_.empty()) {
+    gathered_.reserve(kGatherBytes);
+    gatheredAt_ = static_cast<uint32_t>(at);
+  }
+  auto offset = static_cast<size_t>(at - gatheredAt_);
+  if (offset + length > gathered_.size()) gathered_.resize(offset + length);
+  std::memcpy(gathered_.data() + offset, buffer, length);
+  return true;
+}
+
+void DataFile::WriteGathered() {
+  if (gathered_.empty()) return;
+  uint32_t moved = 0;
+  auto count = static_cast<uint32_t>(gathered_.size());
+  uint16_t rc = dos::WriteAt(handle_, gatheredAt_, gathered_.data(), count, moved);
+  gathered_.clear();
+  if (rc != dos::kOk) sizeKnown_ = false;
+  Report(rc, kCtxWrite);
+}
+
+uint16_t DataFile::WriteBytes(uint64_t at, const void* buffer, uint32_t length, uint32_t& moved) {
+  if (Gather(at, buffer, length)) {
+    moved = length;
+    FollowSize(dos::kOk, at, moved);
+    return dos::kOk;
+  }
+  uint16_t rc = dos::WriteAt(handle_, static_cast<uint32_t>(at), buffer, length, moved);
+  FollowSize(rc, at, moved);
+  return rc;
+}
+
+void DataFile::FollowSize(uint16_t rc, uint64_t at, uint32_t moved) {
+  if (!sizeKnown_) return;
+  if (rc != dos::kOk) {
+    sizeKnown_ = false;  // how much reached the file is not known
+  } else if (at + moved > knownBytes_) {
+    knownBytes_ = static_cast<uint32_t>(at + moved);
+  }
+}
+
+int32_t DataFile::Size() {
+  uint32_t bytes = ByteSize(kCtxSize);
   uint32_t units = bytes / Unit();
   return units > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(units);
 }
 
 uint16_t DataFile::Commit() {
+  if (IsOpen()) WriteGathered();
   uint16_t result = 0;
   int copy = 0;
   if (!IsOpen() || dos::Duplicate(handle_, copy) != dos::kOk) {
@@ -223,7 +293,8 @@ void DataFile::Transfer(bool write, int32_t position, void* buffer, uint32_t cou
     return;
   }
   uint32_t moved = 0;
-  uint16_t rc = write ? dos::WriteAt(handle_, static_cast<uint32_t>(at), buffer, static_cast<uint32_t>(length), moved)
+  if (!write) WriteGathered();  // a read sees every byte written before it
+  uint16_t rc = write ? WriteBytes(at, buffer, static_cast<uint32_t>(length), moved)
                       : dos::ReadAt(handle_, static_cast<uint32_t>(at), buffer, static_cast<uint32_t>(length), moved);
   bytesMoved_ = moved;
   if (!Report(rc, context)) return;
@@ -251,8 +322,10 @@ void DataFile::Open(bool create, uint16_t recordSize, uint16_t context) {
   position_ = 0;
   recordSize_ = recordSize;
   handle_ = rc == dos::kOk ? handle : 0;
+  sizeKnown_ = false;
   if (!Report(rc, context)) return;
   if (create) exists_ = true;
+  if (keepSize_) sizeKnown_ = dos::FileSize(handle_, knownBytes_) == dos::kOk;
   if (shared_) {
     // Probe the lock service: without it this file is used unshared.
     if (Lock(0, 1) == 1) {
@@ -268,7 +341,10 @@ void DataFile::Reset(uint16_t recordSize) { Open(false, recordSize, kCtxReset); 
 
 void DataFile::Rewrite(uint16_t recordSize) { Open(true, recordSize, kCtxRewrite); }
 
-void DataFile::SetFlushMode(uint8_t mode) { flushMode_ = mode; }
+void DataFile::SetFlushMode(uint8_t mode) {
+  if (mode != kFlushNone && IsOpen()) WriteGathered();
+  flushMode_ = mode;
+}
 
 void DataFile::Truncate(int32_t position) {
   if (shared_) {
@@ -288,9 +364,13 @@ void DataFile::Truncate(int32_t position) {
     Report(kSeekError, kCtxTruncate);
     return;
   }
-  if (Report(dos::Truncate(handle_, static_cast<uint32_t>(at * Unit())), kCtxTruncate)) {
-    position_ = static_cast<uint32_t>(at);
+  WriteGathered();
+  uint16_t rc = dos::Truncate(handle_, static_cast<uint32_t>(at * Unit()));
+  if (sizeKnown_) {
+    sizeKnown_ = rc == dos::kOk;
+    knownBytes_ = static_cast<uint32_t>(at * Unit());
   }
+  if (Report(rc, kCtxTruncate)) position_ = static_cast<uint32_t>(at);
 }
 
 uint16_t DataFile::Unlock() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/itemlist.h"
 #include "platform/dos/dos.h"
@@ -136,6 +137,18 @@ class DataFile {
  protected:
   // Stores the result and reports it when not 0. Returns true for 0.
   bool Report(uint16_t result, uint16_t context);
+  // For a file that no other program uses while this object has it open (a table built
+  // under a name of its own before it is moved into place): the size is asked of DOS once
+  // when the file is opened and then followed through this object's own writes, so Size,
+  // WriteAtEnd and ByteSize need no call to DOS; and with flush mode 0, writes that follow
+  // on one another are gathered in memory (up to kGatherBytes) and reach the file in one
+  // write: before any read, a write elsewhere, Truncate, Commit, a flush mode and Close.
+  // A failure of such a write is reported then, with context 1102. Set before opening.
+  void KeepSizeKnown() { keepSize_ = true; }
+  static constexpr uint32_t kGatherBytes = 65536;
+  // The file's size in bytes (103 when not open); a failure is reported with context and
+  // gives 0.
+  uint32_t ByteSize(uint16_t context);
   // The record size as a byte multiplier (1 before the first Reset/Rewrite).
   uint32_t Unit() const { return recordSize_ == 0 ? 1 : recordSize_; }
 
@@ -157,6 +170,22 @@ class DataFile {
  private:
   friend void ReleaseHeldLocks();
   void Open(bool create, uint16_t recordSize, uint16_t context);
+  // After a write of `length` bytes at `at` with DOS result rc: follows the known size.
+  void FollowSize(uint16_t rc, uint64_t at, uint32_t moved);
+  // Takes a write into the gathered bytes; false when it must go to the file now (after the
+  // gathered bytes, which are written first).
+  bool Gather(uint64_t at, const void* buffer, uint32_t length);
+  // Writes the gathered bytes to the file.
+  void WriteGathered();
+  // A positioned write of length bytes at byte `at`, gathered or straight to DOS; the DOS
+  // result (0 when gathered).
+  uint16_t WriteBytes(uint64_t at, const void* buffer, uint32_t length, uint32_t& moved);
+
+  bool keepSize_ = false;
+  bool sizeKnown_ = false;
+  uint32_t knownBytes_ = 0;
+  std::vector<uint8_t> gathered_;  // bytes from gatheredAt_ on, not yet in the file
+  uint32_t gatheredAt_ = 0;
   void Transfer(bool write, int32_t position, void* buffer, uint32_t count, uint16_t context);
 };
 

@@ -31,9 +31,13 @@ std::string FieldDescriptor::Name() const { return NameFromArea(bytes.data(), 11
 
 // ---- Construction ----------------------------------------------------------------------------
 
-DbfFile::DbfFile(std::string_view name, Deferred) : DataFile(std::string(name) + ".DBF", kModeShared) {}
+DbfFile::DbfFile(std::string_view name, Deferred, TableAccess access)
+    : DataFile(std::string(name) + ".DBF", access == TableAccess::kPrivate ? kModeReadWrite : kModeShared),
+      access_(access) {
+  if (access == TableAccess::kPrivate) KeepSizeKnown();
+}
 
-DbfFile::DbfFile(std::string_view name) : DbfFile(name, Deferred{}) { LoadHeader(); }
+DbfFile::DbfFile(std::string_view name, TableAccess access) : DbfFile(name, Deferred{}, access) { LoadHeader(); }
 
 DbfFile::~DbfFile() {
   CloseFromDestructor([this] { DbfFile::Close(); });
@@ -304,6 +308,11 @@ void DbfFile::AppendRecord() {
   // The number of the record really written: with other writers at work the count known
   // before may be behind.
   if (written && start >= headerLength_) currentRecord_ = (start - headerLength_) / recordLength_ + 1;
+  if (access_ == TableAccess::kPrivate && flushMode_ == kFlushNone) {
+    // Nobody else reads a private table: its header is written once, on closing.
+    recordCount_ = CountRecords();
+    return;
+  }
   UpdateHeader();
 }
 
@@ -423,9 +432,18 @@ std::string NumberText(const std::string& text) { return TrimTrailing(text); }
 }  // namespace
 
 void DbfFile::StoreField(const FieldDescriptor& field, std::string_view text) {
+  // PadRight or PadLeft to the field length, straight into the buffer.
   char t = field.Type();
-  std::string aligned = (t == 'C' || t == 'D' || t == 'L') ? PadRight(text, field.Length()) : PadLeft(text, field.Length());
-  std::memcpy(buffer_.data() + field.offset, aligned.data(), field.Length());
+  size_t length = field.Length();
+  uint8_t* to = buffer_.data() + field.offset;
+  size_t n = std::min(text.size(), length);
+  if (t == 'C' || t == 'D' || t == 'L') {
+    std::memcpy(to, text.data(), n);
+    std::memset(to + n, ' ', length - n);
+  } else {
+    std::memset(to, ' ', length - n);
+    std::memcpy(to + (length - n), text.data() + (text.size() - n), n);
+  }
 }
 
 std::string DbfFile::GetText(std::string_view name) { return TextOf(buffer_, FieldByName(name)); }

@@ -58,6 +58,15 @@ struct FieldDescriptor {
   uint8_t Decimals() const { return bytes[17]; }
 };
 
+// How a table is opened. Shared: with the door and every other program (deny none), written
+// under the region locks, the header brought up to date after every append; every table the
+// door knows is opened so. Private: a table no other program can know yet, such as one built
+// under a name of its own before it is moved into place: opened unshared (so without locks,
+// as for any unshared file), its size followed in memory, and its header - and the memo
+// file's header - written once, when the table is closed or committed. The files end up
+// byte for byte the same either way.
+enum class TableAccess : uint8_t { kShared, kPrivate };
+
 enum DbfState : uint8_t {
   kDbfNoFile = 0,   // missing file or rejected header: nothing is meaningful
   kDbfClosed = 1,   // header known, file closed
@@ -70,12 +79,13 @@ class DbfFile : public DataFile {
   // name: the table name without extension (".DBF" is appended). Reads the header and the
   // descriptors; a missing file reports (2, 1204), an unknown version byte (1001, 1204), a
   // damaged header (1010..1012, 1204); each leaves state 0.
-  explicit DbfFile(std::string_view name);
+  explicit DbfFile(std::string_view name, TableAccess access = TableAccess::kShared);
   // Done: Close (writing the header in state 3), then the DataFile part.
   ~DbfFile() override;
 
   // ---- Operations (virtual, in slot order) ----
-  // Writes the record buffer as a new last record under the append lock, then the header.
+  // Writes the record buffer as a new last record under the append lock, then the header
+  // (a private table without a flush mode: the header when it is closed).
   virtual void AppendRecord();
   // Reads record n into the buffer; n may be kMoveNext, kMovePrevious, kMoveFirst or
   // kMoveLast. Sets AtEnd() / AtStart() when a move leaves the records (the buffer then
@@ -163,6 +173,7 @@ class DbfFile : public DataFile {
   bool FileLocked() const { return fileLocked_; }
   int LockCount() const { return lockCount_; }
   bool HasMemo() const { return hasMemo_; }
+  TableAccess Access() const { return access_; }
   const FieldDescriptor* LastField() const { return lastField_; }
   // Descriptor of field n (1-based), or null.
   const FieldDescriptor* Field(int n) const;
@@ -171,7 +182,7 @@ class DbfFile : public DataFile {
   struct Deferred {};
   // For derived classes whose Error must see the failures of loading: builds the DataFile
   // part only; the derived constructor calls LoadHeader() in its body.
-  DbfFile(std::string_view name, Deferred);
+  DbfFile(std::string_view name, Deferred, TableAccess access = TableAccess::kShared);
   // Construction steps 2..6: reads and checks the header and the descriptors.
   void LoadHeader();
 
@@ -206,6 +217,7 @@ class DbfFile : public DataFile {
   int lockCount_ = 0;
   bool hasMemo_ = false;
   const FieldDescriptor* lastField_ = nullptr;
+  TableAccess access_ = TableAccess::kShared;
 
  private:
   // Refuses the header: reports, closes the file, state 0.

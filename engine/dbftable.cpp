@@ -22,17 +22,19 @@ int32_t MemoBlockOf(const std::string& text) { return TextToInt(TrimTrailing(tex
 
 // ---- Construction ----------------------------------------------------------------------------
 
-DbfTable::DbfTable(std::string_view name, Deferred) : DbfFile(name, Deferred{}), tableName_(name) {}
+DbfTable::DbfTable(std::string_view name, Deferred, TableAccess access)
+    : DbfFile(name, Deferred{}, access), tableName_(name) {}
 
-DbfTable::DbfTable(std::string_view name) : DbfTable(name, Deferred{}) { LoadTable(); }
+DbfTable::DbfTable(std::string_view name, TableAccess access) : DbfTable(name, Deferred{}, access) { LoadTable(); }
 
 void DbfTable::LoadTable() {
   LoadHeader();
   if (state_ == kDbfNoFile) return;
   if (version_ == kDbfMemo || version_ == kDbfMemo4) {
     // The memo's failures are the table's: they go through the table's Error.
-    memo_ = std::make_unique<MemoFile>(tableName_, version_,
-                                       [this](uint16_t code, uint16_t context) { Error(code, context); });
+    memo_ = std::make_unique<MemoFile>(
+        tableName_, version_, [this](uint16_t code, uint16_t context) { Error(code, context); },
+        access_ == TableAccess::kPrivate);
   }
 }
 
@@ -59,6 +61,7 @@ void DbfTable::Close() {
 
 void DbfTable::SetCache(bool on) {
   if (on && cacheOn_) return;
+  if (memo_) memo_->SetReadAhead(on && recordLength_ != 0);
   if (!on) {
     cache_.clear();
     cache_.shrink_to_fit();

@@ -82,8 +82,9 @@ class DbfTable : public DbfFile {
 
   // name: the table name without extension. Reads the table (DbfFile) and, for versions
   // 0x83 and 0x8B, constructs the memo file of the same name (a missing one reports
-  // (2, 6101)).
-  explicit DbfTable(std::string_view name);
+  // (2, 6101)). access: shared, or private for a table no other program knows yet (both
+  // files; see TableAccess).
+  explicit DbfTable(std::string_view name, TableAccess access = TableAccess::kShared);
   // Done: Close, then the memo object and the DbfFile part.
   ~DbfTable() override;
 
@@ -119,7 +120,8 @@ class DbfTable : public DbfFile {
   virtual std::string BuildKey(const KeyDescriptor& key);
   // n = 0 appends a line to the memo being built; n >= 1 inserts before line n.
   virtual void PutMemoLine(int n, std::string_view text);
-  // The read cache: up to 32768 bytes of whole records read at once.
+  // The read cache: up to 32768 bytes of whole records read at once; with it the memo
+  // file's read-ahead (MemoFile::SetReadAhead), for walking the records and their memos.
   virtual void SetCache(bool on);
   // Moves n shown records forward (n > 0) or back. Past the last (first) record the buffer
   // holds the last (first) record and AtEnd() (AtStart()) is set. Without a master index
@@ -168,7 +170,7 @@ class DbfTable : public DbfFile {
  protected:
   // For derived classes whose Error must see the failures of loading: the derived
   // constructor calls LoadTable() in its body.
-  DbfTable(std::string_view name, Deferred);
+  DbfTable(std::string_view name, Deferred, TableAccess access = TableAccess::kShared);
   // Reads the table and constructs the memo object.
   void LoadTable();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "engine/engine_errors.h"
 #include "engine/teardown.h"
@@ -27,10 +28,24 @@ void PutLe32(uint8_t* p, uint32_t v) {
 
 bool HasMemoMark(const uint8_t* p) { return p[0] == 0xFF && p[1] == 0xFF; }
 
+// The bytes that Load treats one by one; every other byte is text.
+struct ControlBytes {
+  bool is[256] = {};
+  constexpr ControlBytes() {
+    is[kEndMark] = is[MemoFile::kSoftLine] = is[kLineFeed] = is[MemoFile::kHardLine] = true;
+  }
+};
+constexpr ControlBytes kControl;
+
 }  // namespace
 
-MemoFile::MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink)
-    : DataFile(std::string(tableName) + ".DBT", kModeShared), version_(version), sink_(std::move(sink)) {
+MemoFile::MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink, bool isPrivate)
+    : DataFile(std::string(tableName) + ".DBT", isPrivate ? kModeReadWrite : kModeShared),
+      version_(version),
+      sink_(std::move(sink)),
+      private_(isPrivate) {
+  if (isPrivate) KeepSizeKnown();
+  line_.reserve(256);
   if (Exists()) {
     state_ = kClosed;
   } else {
@@ -41,7 +56,7 @@ MemoFile::MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink)
 
 MemoFile::~MemoFile() {
   lines_.FreeAll();
-  CloseFromDestructor([this] { DataFile::Close(); });
+  CloseFromDestructor([this] { MemoFile::Close(); });
 }
 
 void MemoFile::Error(uint16_t code, uint16_t context) {
@@ -54,13 +69,50 @@ void MemoFile::Error(uint16_t code, uint16_t context) {
 
 void MemoFile::Close() {
   lines_.FreeAll();
+  aheadFirst_ = -1;
+  // The file is closed even when the held header cannot be written; that failure is passed on.
+  std::exception_ptr failed;
+  try {
+    FlushHeader();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  headerHeld_ = headerDirty_ = false;
   DataFile::Close();
   if (state_ != kNoFile) state_ = kClosed;
+  if (failed) std::rethrow_exception(failed);
+}
+
+uint16_t MemoFile::Commit() {
+  FlushHeader();
+  return DataFile::Commit();
+}
+
+void MemoFile::Write(int32_t position, const void* buffer, uint32_t count) {
+  aheadFirst_ = -1;
+  // A write over block 0 from outside replaces a header held in memory.
+  if (count > 0 && (position == 0 || (position == -1 && Position() == 0))) headerHeld_ = headerDirty_ = false;
+  DataFile::Write(position, buffer, count);
 }
 
 void MemoFile::Open() {
   Reset(kBlockSize);
+  aheadFirst_ = -1;
+  headerHeld_ = headerDirty_ = false;
   if (IsOpen()) state_ = kOpen;
+}
+
+void MemoFile::SetReadAhead(bool on) {
+  aheadFirst_ = -1;
+  aheadBytes_ = 0;
+  if (on == readAhead_) return;
+  readAhead_ = on;
+  if (on) {
+    ahead_.assign(size_t{kReadAheadBlocks} * kBlockSize, 0);
+  } else {
+    ahead_.clear();
+    ahead_.shrink_to_fit();
+  }
 }
 
 void MemoFile::SetLineWidth(int width) { lineWidth_ = std::clamp(width, 1, 255); }
@@ -88,31 +140,76 @@ void MemoFile::PutLine(int i, std::string_view text) {
 
 // ---- Blocks ------------------------------------------------------------------------------
 
-uint64_t MemoFile::FileBytes() {
-  if (!IsOpen()) {
-    Report(103, kCtxSize);
-    return 0;
+uint64_t MemoFile::FileBytes() { return ByteSize(kCtxSize); }
+
+uint32_t MemoFile::FetchBlock(int64_t n, const uint8_t*& data, bool useAhead) {
+  data = nullptr;
+  if (n < 0 || n > kMaxBlocks) return 0;
+  if (n == 0 && private_) {
+    if (!headerHeld_) {
+      header_.assign(kBlockSize, 0);
+      Read(0, header_.data(), 1);
+      headerGot_ = BytesMoved();
+      headerHeld_ = LastResult() == dos::kOk;
+    }
+    data = header_.data();
+    return headerGot_;
   }
-  uint32_t size = 0;
-  if (!Report(dos::FileSize(Handle(), size), kCtxSize)) return 0;
-  return size;
+  if (useAhead && readAhead_ && n > 0) {
+    if (aheadFirst_ < 0 || n < aheadFirst_ || uint64_t(n - aheadFirst_ + 1) * kBlockSize > aheadBytes_) {
+      aheadFirst_ = -1;
+      Read(static_cast<int32_t>(n), ahead_.data(), kReadAheadBlocks);
+      aheadBytes_ = BytesMoved();
+      if (aheadBytes_ == 0) return 0;
+      aheadFirst_ = n;
+    }
+    auto offset = static_cast<uint32_t>(n - aheadFirst_) * kBlockSize;
+    data = ahead_.data() + offset;
+    return std::min(kBlockSize, aheadBytes_ - offset);
+  }
+  block_.resize(kBlockSize);
+  Read(static_cast<int32_t>(n), block_.data(), 1);
+  data = block_.data();
+  return BytesMoved();
+}
+
+uint64_t MemoFile::KnownEnd(int64_t n, uint32_t got) const {
+  uint64_t end = uint64_t(n) * kBlockSize + got;
+  if (readAhead_ && aheadFirst_ >= 0 && n >= aheadFirst_) {
+    end = std::max<uint64_t>(end, uint64_t(aheadFirst_) * kBlockSize + aheadBytes_);
+  }
+  return end;
 }
 
 uint32_t MemoFile::ReadBlock(int64_t n, Block& block) {
   block.assign(kBlockSize, 0);
-  if (n < 0 || n > kMaxBlocks) return 0;
-  Read(static_cast<int32_t>(n), block.data(), 1);
-  return BytesMoved();
+  const uint8_t* data = nullptr;
+  uint32_t got = FetchBlock(n, data, false);
+  if (got > 0) std::memcpy(block.data(), data, got);
+  return got;
 }
 
-void MemoFile::WriteBlock(int64_t n, const Block& block) { Write(static_cast<int32_t>(n), block.data(), 1); }
+void MemoFile::WriteBlock(int64_t n, const Block& block) {
+  if (n == 0 && private_) {
+    header_ = block;
+    headerGot_ = kBlockSize;
+    headerHeld_ = headerDirty_ = true;
+    return;
+  }
+  Write(static_cast<int32_t>(n), block.data(), 1);
+}
+
+void MemoFile::FlushHeader() {
+  if (!headerDirty_ || !IsOpen()) return;
+  headerDirty_ = false;
+  DataFile::Write(0, header_.data(), 1);
+}
 
 // ---- Loading -----------------------------------------------------------------------------
 
-void MemoFile::AddLoadedLine(uint8_t tag, std::string& line) {
+void MemoFile::AddLoadedLine(uint8_t tag, std::string_view line) {
   // A list that cannot grow ends the memo: what fits is kept.
   if (lines_.Count() < ItemList::kMaxItems) lines_.AddLine(tag, line);
-  line.clear();
 }
 
 void MemoFile::Load(int32_t block) {
@@ -124,22 +221,24 @@ void MemoFile::Load(int32_t block) {
     Report(103, kCtxRead);
     return;
   }
-  uint64_t fileBytes = FileBytes();
-  if (block < 0 || uint64_t(block) * kBlockSize >= fileBytes) {
+  // A block the file does not reach gives no bytes.
+  const uint8_t* data = nullptr;
+  uint32_t got = block < 0 ? 0 : FetchBlock(block, data, true);
+  if (got == 0) {
     Error(kErrMemoBlockRange, kCtxMemoLoad);
     return;
   }
-  Block buffer;
-  uint32_t got = ReadBlock(block, buffer);
   uint32_t position = 0, length = 0, counted = 0;
   bool end = false;
   if (SecondLayout()) {
-    if (got < kMemoHeaderBytes || !HasMemoMark(buffer.data())) {
+    if (got < kMemoHeaderBytes || !HasMemoMark(data)) {
       Error(kErrBadMemoBlock, kCtxMemoHeader);
       return;
     }
-    length = Le32(buffer.data() + 4);
-    if (length < kMemoHeaderBytes || uint64_t(block) * kBlockSize + length > fileBytes) {
+    length = Le32(data + 4);
+    uint64_t memoEnd = uint64_t(block) * kBlockSize + length;
+    // The file size is asked only when the bytes read so far do not show that it holds the memo.
+    if (length < kMemoHeaderBytes || (memoEnd > KnownEnd(block, got) && memoEnd > FileBytes())) {
       Error(kErrMemoLength, kCtxMemoLoad);
       return;
     }
@@ -147,51 +246,65 @@ void MemoFile::Load(int32_t block) {
     end = length == kMemoHeaderBytes;
   }
 
-  std::string line;
+  std::string& line = line_;
+  line.clear();
   const auto width = static_cast<size_t>(lineWidth_);
   while (!end && got > 0) {
     ++blockCount_;
-    for (; position < got && !end; ++position) {
-      uint8_t b = buffer[position];
-      switch (b) {
-        case kEndMark:
-          end = true;
-          if (!line.empty()) AddLoadedLine(kHardLine, line);
-          break;
-        case kSoftLine:
-          if (!line.empty() && line.back() != ' ' && line.back() != '-') line += ' ';
-          break;
-        case kLineFeed:
-          break;
-        case kHardLine:
-          AddLoadedLine(kHardLine, line);
-          break;
-        default:
-          line += static_cast<char>(b);
-          break;
+    while (position < got && !end) {
+      uint8_t b = data[position];
+      if (!kControl.is[b]) {
+        // A run of text bytes at once, up to the byte that makes the line longer than the
+        // width or that completes the memo's length: the checks below are those of its
+        // last byte, and none of the bytes before it would have triggered them.
+        uint32_t stop = position + 1;
+        while (stop < got && !kControl.is[data[stop]]) ++stop;
+        size_t n = std::min<size_t>(stop - position, width + 1 - line.size());
+        if (SecondLayout()) n = std::min<size_t>(n, length - counted);
+        line.append(reinterpret_cast<const char*>(data) + position, n);
+        position += static_cast<uint32_t>(n);
+        counted += static_cast<uint32_t>(n);
+      } else {
+        switch (b) {
+          case kEndMark:
+            end = true;
+            if (!line.empty()) AddLoadedLine(kHardLine, line);
+            line.clear();
+            break;
+          case kSoftLine:
+            if (!line.empty() && line.back() != ' ' && line.back() != '-') line += ' ';
+            break;
+          case kHardLine:
+            AddLoadedLine(kHardLine, line);
+            line.clear();
+            break;
+          default:  // kLineFeed
+            break;
+        }
+        ++position;
+        ++counted;
       }
       if (line.size() > width) {
         size_t cut = line.find_last_of(" -");
         size_t keep = cut == std::string::npos ? width : cut + 1;
-        std::string rest = line.substr(keep);
-        line.resize(keep);
-        AddLoadedLine(kSoftLine, line);
-        line = std::move(rest);
+        AddLoadedLine(kSoftLine, std::string_view(line).substr(0, keep));
+        line.erase(0, keep);
       }
-      ++counted;
       if (SecondLayout() && counted == length) {
         end = true;
         if (!line.empty()) AddLoadedLine(kHardLine, line);
+        line.clear();
       }
       if (lines_.Count() >= ItemList::kMaxItems) end = true;
     }
     if (end) break;
-    got = ReadBlock(int64_t{block} + blockCount_, buffer);
+    got = FetchBlock(int64_t{block} + blockCount_, data, true);
     position = 0;
   }
   if (!end) {
     // The file ended inside the memo: keep what was read, then report the damage.
     if (!line.empty()) AddLoadedLine(kHardLine, line);
+    line.clear();
     Error(SecondLayout() ? kErrMemoLength : kErrMemoUnterminated, kCtxMemoLoad);
   }
 }
@@ -337,9 +450,10 @@ std::vector<uint8_t> MemoFile::BuildText(uint32_t bytes) const {
     PutLe32(text.data() + 4, bytes + kMemoHeaderBytes);
   }
   for (int i = 0; i < lines_.Count(); ++i) {
-    std::string line = lines_.TextAt(i);
-    text.insert(text.end(), line.begin(), line.end());
-    text.push_back(lines_.TagAt(i));
+    // An item is its tag, its length and its characters.
+    const auto* item = static_cast<const uint8_t*>(lines_.At(i));
+    if (item != nullptr) text.insert(text.end(), item + 2, item + 2 + item[1]);
+    text.push_back(item != nullptr ? item[0] : 0);
     text.push_back(kLineFeed);
   }
   if (SecondLayout()) {
@@ -378,11 +492,8 @@ int32_t MemoFile::Save(int32_t block) {
   int32_t first = Allocate(total);
   if (first == 0) return 0;
   std::vector<uint8_t> text = BuildText(total);
-  Block out(kBlockSize);
-  for (size_t k = 0; k * kBlockSize < text.size(); ++k) {
-    std::memcpy(out.data(), text.data() + k * kBlockSize, kBlockSize);
-    WriteBlock(int64_t{first} + static_cast<int64_t>(k), out);
-  }
+  // All the memo's blocks in one write.
+  Write(first, text.data(), static_cast<uint32_t>(text.size() / kBlockSize));
   return currentBlock_;
 }
 

@@ -39,16 +39,33 @@ class MemoFile : public DataFile {
 
   enum State : uint8_t { kNoFile = 0, kClosed = 1, kOpen = 2 };
 
+  // Blocks read at once while the read-ahead is on (32768 bytes).
+  static constexpr uint32_t kReadAheadBlocks = 64;
+
   // tableName: the table's name without extension (".DBT" is appended); version: the
   // table's version byte, 0x8B for the second layout, anything else the first. A missing
-  // file reports (2, 6101) and leaves state 0.
-  MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink = nullptr);
+  // file reports (2, 6101) and leaves state 0. `isPrivate`: the memo file of a private table
+  // (engine/dbffile.h): opened unshared, its size followed in memory, and its header block
+  // kept in memory and written when the file is closed or committed.
+  MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink = nullptr, bool isPrivate = false);
   // Done: Close, then the DataFile part.
   ~MemoFile() override;
 
   void Error(uint16_t code, uint16_t context) override;
-  // Empties the line list, closes the file, state 1.
+  // Writes a header kept in memory, empties the line list, closes the file, state 1.
   void Close() override;
+  // Writes a header kept in memory, then forces the file to disk.
+  uint16_t Commit() override;
+  // Writes to the file and forgets what the read-ahead holds.
+  void Write(int32_t position, const void* buffer, uint32_t count) override;
+
+  // The read-ahead for reading memos in file order (the table turns it on with its read
+  // cache): a block that is not in the read-ahead brings in kReadAheadBlocks blocks from it
+  // in one read, and the memos that follow are loaded from there without a file access.
+  // Like the table's read cache it may hold what another program has changed since; this
+  // object's own writes empty it. Off at construction.
+  void SetReadAhead(bool on);
+  bool ReadAheadOn() const { return readAhead_; }
 
   // ---- Operations (virtual, in slot order after those of DataFile) ----
   // Finds room for a memo of `bytes` text bytes (line bytes with their ends) and sets
@@ -93,17 +110,25 @@ class MemoFile : public DataFile {
 
  private:
   using Block = std::vector<uint8_t>;
+  // Points data at block n and returns the bytes of it the file gave (0..512; nothing
+  // beyond them is valid). A private file's block 0 comes from memory; with useAhead (Load
+  // only: what Save reads must be fresh) and the read-ahead on, through the read-ahead.
+  uint32_t FetchBlock(int64_t n, const uint8_t*& data, bool useAhead);
   // Reads block n into a 512-byte buffer (zero beyond what the file holds); returns the
   // bytes the file gave.
   uint32_t ReadBlock(int64_t n, Block& block);
   void WriteBlock(int64_t n, const Block& block);
   uint64_t FileBytes();
+  // The end of the bytes known to be in the file from block n on, having fetched `got`.
+  uint64_t KnownEnd(int64_t n, uint32_t got) const;
+  // A private file: writes the header block kept in memory when it was changed.
+  void FlushHeader();
   // The memo text as written: lines with their end bytes and 0x0A, the layout's header or
   // end marks, zero-filled to whole blocks.
   std::vector<uint8_t> BuildText(uint32_t bytes) const;
   int32_t FindFreeRun(int64_t needed);
   // Appends a completed line, unless the list is full.
-  void AddLoadedLine(uint8_t tag, std::string& line);
+  void AddLoadedLine(uint8_t tag, std::string_view line);
 
   uint8_t version_;
   State state_ = kNoFile;
@@ -113,6 +138,18 @@ class MemoFile : public DataFile {
   int blockCount_ = 0;
   int lineWidth_ = kDefaultLineWidth;
   ErrorSink sink_;
+
+  std::string line_;  // the line being assembled by Load
+  Block block_;       // a block read without the read-ahead
+  bool readAhead_ = false;
+  Block ahead_;              // the read-ahead: blocks from aheadFirst_ on
+  int64_t aheadFirst_ = -1;  // -1: empty
+  uint32_t aheadBytes_ = 0;  // bytes the last fill brought
+  bool private_ = false;
+  bool headerHeld_ = false;   // private: block 0 is in header_
+  bool headerDirty_ = false;  // private: header_ differs from the file's block 0
+  uint32_t headerGot_ = 0;    // bytes the file gave for block 0
+  Block header_;
 };
 
 }  // namespace kade
