@@ -3,7 +3,9 @@
 #include <string>
 
 #include "common/errorlog.h"
+#include "engine/convert.h"
 #include "engine/engine_errors.h"
+#include "platform/dos/dos.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 
@@ -121,6 +123,17 @@ std::string JobErrorText(uint16_t code) {
   std::string text = code >= 1000 ? EngineErrorText(code) : std::string();
   if (text.empty()) text = ErrorText(code);
   return "run-time error " + std::to_string(code) + " (" + text + ")";
+}
+
+std::string MissingMemoNote(uint16_t code, std::string_view table) {
+  if (code != dos::kFileNotFound) return {};
+  std::string base(table);
+  if (base.size() > 4 && UpperText(base.substr(base.size() - 4)) == ".DBF") base.resize(base.size() - 4);
+  std::string host;
+  if (dos::ResolveExisting(base + ".DBF", host) != 0 || dos::ResolveExisting(base + ".DBT", host) == 0) return {};
+  std::string dir, file;
+  dos::SplitName(base, dir, file);
+  return "; its memo file " + screen::Cp437ToUtf8(UpperText(file)) + ".DBT is missing";
 }
 
 }  // namespace kade

@@ -46,7 +46,7 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
     bool fieldError = error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType;
     std::fprintf(stderr, "kadeext: cannot extract %s into %s: %s%s\n", shown.c_str(),
                  screen::Cp437ToUtf8(OutputNameFor(path)).c_str(), JobErrorText(error.code()).c_str(),
-                 fieldError ? fieldHint : "");
+                 fieldError ? fieldHint : MissingMemoNote(error.code(), path).c_str());
     return 1;
   }
 }

@@ -28,9 +28,9 @@ int BatchList(const std::vector<std::string>& args) {
   } catch (const RunError& error) {
     if (error.isHalt()) throw;
     std::string table = screen::Cp437ToUtf8(progress.CurrentTable());
-    std::fprintf(stderr, "kademgr: listing failed%s: %s; %s is left as it was\n",
-                 table.empty() ? "" : (" at " + table + ".DBF").c_str(),
-                 JobErrorText(error.code()).c_str(), kListFileName);
+    std::fprintf(stderr, "kademgr: listing failed%s: %s%s; %s is left as it was\n",
+                 table.empty() ? "" : (" at " + table + ".DBF").c_str(), JobErrorText(error.code()).c_str(),
+                 MissingMemoNote(error.code(), progress.CurrentTable()).c_str(), kListFileName);
     return 1;
   }
 }

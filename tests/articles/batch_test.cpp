@@ -129,6 +129,14 @@ TEST_F(BatchCommandTest, FailuresAndWrongUsage) {
   EXPECT_EQ(xarvo.code, 1);
   EXPECT_NE(xarvo.err.find("run-time error 1003"), std::string::npos) << xarvo.err;
 
+  // A table without its memo file says which file is missing.
+  fs::copy_file(dir_.File("DBF004.DBF"), dir_.File("DBF006.DBF"));
+  Outcome noMemo = Start("kadeext door DBF006.DBF");
+  EXPECT_EQ(noMemo.code, 1);
+  EXPECT_NE(noMemo.err.find("run-time error 2 (File not found); its memo file DBF006.DBT is missing"),
+            std::string::npos)
+      << noMemo.err;
+
   // An unwritable folder for the output.
   if (geteuid() != 0) {
     fs::create_directories(dir_.File("ro"));
