@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/e2e/tmux.h"
@@ -61,6 +63,9 @@ TEST_F(E2eManager, AltXQuitsAndGivesTheScreenBack) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
   EXPECT_EQ(s.Screen().find("Configuration"), std::string::npos) << "the normal screen is back";
   EXPECT_EQ(ReadFile(dir_.File("KADE.CFG")), cfg);
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"KADE.CFG", "KADEMGR.TVR"})) << "nothing else written";
 }
 
 TEST_F(E2eManager, MouseClickOnMenuTitleOpensIt) {
