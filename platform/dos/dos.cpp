@@ -246,7 +246,11 @@ int Settle(int fd) {
   return moved;
 }
 
-bool WriteProtected(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+// A file is read-only for DOS when it has no write permission bit, or when this user cannot
+// write it (another owner, a read-only mount): DOS would show the read-only attribute.
+bool WriteProtected(const std::string& host, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0;
+}
 
 void PackDosTime(time_t t, uint16_t& dosTime, uint16_t& dosDate) {
   struct tm tm {};
@@ -455,7 +459,7 @@ uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEn
       entry.attr = kDirectory;
     } else if (S_ISREG(st.st_mode)) {
       entry.attr = kArchive;
-      if (WriteProtected(st)) entry.attr |= kReadOnly;
+      if (WriteProtected(full, st)) entry.attr |= kReadOnly;
     } else {
       continue;
     }
@@ -489,7 +493,7 @@ uint16_t Open(std::string_view name, uint8_t mode, int& handle) {
   struct stat st {};
   if (stat(host.c_str(), &st) != 0) return ErrnoToDos(errno);
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  if ((mode & 0x07) != 0 && WriteProtected(st)) return kAccessDenied;
+  if ((mode & 0x07) != 0 && WriteProtected(host, st)) return kAccessDenied;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return ErrnoToDos(errno);
   fd = Settle(fd);
@@ -505,7 +509,7 @@ uint16_t Create(std::string_view name, int& handle) {
   if (uint16_t rc = ResolveForCreate(name, host)) return rc;
   struct stat st {};
   if (stat(host.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || WriteProtected(st)) return kAccessDenied;
+    if (S_ISDIR(st.st_mode) || WriteProtected(host, st)) return kAccessDenied;
   }
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return ErrnoToDos(errno);
@@ -630,7 +634,7 @@ uint16_t Erase(std::string_view name) {
   if (uint16_t rc = ResolveExisting(name, host)) return rc;
   struct stat st {};
   if (stat(host.c_str(), &st) != 0) return ErrnoToDos(errno);
-  if (S_ISDIR(st.st_mode) || WriteProtected(st)) return kAccessDenied;
+  if (S_ISDIR(st.st_mode) || WriteProtected(host, st)) return kAccessDenied;
   if (unlink(host.c_str()) != 0) return ErrnoToDos(errno);
   return kOk;
 }
@@ -669,7 +673,7 @@ uint16_t GetAttributes(std::string_view name, uint8_t& attr) {
     attr = kDirectory;
   } else {
     attr = kArchive;
-    if (WriteProtected(st)) attr |= kReadOnly;
+    if (WriteProtected(host, st)) attr |= kReadOnly;
   }
   return kOk;
 }

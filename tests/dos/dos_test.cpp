@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,36 @@ TEST_F(DosTest, LocksArePerHandleAndSeenByOtherProcesses) {
   EXPECT_EQ(dos::LockRegion(a, high, 1), 0);  // the ended process held it no more
   dos::Close(a);
   dos::Close(b);
+}
+
+}  // namespace
+
+namespace {
+
+// A file this user cannot write shows the read-only attribute and opens for reading only,
+// also when its permission bits would allow writing: a read-only mount (root can make one).
+TEST_F(DosTest, FilesOnReadOnlyMountsAreReadOnly) {
+  fs::create_directory(dir.File("src"));
+  fs::create_directory(dir.File("ro"));
+  test::WriteFile(dir.File("src/T.DBF"), "abc");
+  std::string src = dir.File("src"), ro = dir.File("ro");
+  if (geteuid() != 0 || std::system(("mount --bind " + src + " " + ro + " 2>/dev/null && mount -o remount,bind,ro " + ro +
+                                     " 2>/dev/null").c_str()) != 0) {
+    std::system(("umount " + ro + " 2>/dev/null").c_str());
+    GTEST_SKIP() << "needs root and bind mounts to make a read-only mount";
+  }
+  uint8_t attr = 0;
+  EXPECT_EQ(dos::GetAttributes("ro\\t.dbf", attr), 0);
+  EXPECT_EQ(attr, dos::kReadOnly | dos::kArchive);
+  std::vector<dos::DirEntry> found;
+  EXPECT_EQ(dos::FindFiles("ro\\*.DBF", 0, found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].attr, dos::kReadOnly | dos::kArchive);
+  int h;
+  EXPECT_EQ(dos::Open("ro\\T.DBF", 0x42, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::Open("ro\\T.DBF", 0x20, h), 0);
+  dos::Close(h);
+  std::system(("umount " + ro).c_str());
 }
 
 }  // namespace
