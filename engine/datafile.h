@@ -63,6 +63,9 @@ bool FileExists(std::string_view name);
 
 class DataFile {
  public:
+  // The most bytes a file of this program alone gathers before writing (KeepSizeKnown).
+  static constexpr uint32_t kGatherBytes = 65536;
+
   // Stores the mode (shared when above 8), assigns the name, enters the registry. The file
   // is not opened; a missing name only leaves Exists() false.
   DataFile(std::string_view name, uint8_t accessMode);
@@ -145,7 +148,6 @@ class DataFile {
   // write: before any read, a write elsewhere, Truncate, Commit, a flush mode and Close.
   // A failure of such a write is reported then, with context 1102. Set before opening.
   void KeepSizeKnown() { keepSize_ = true; }
-  static constexpr uint32_t kGatherBytes = 65536;
   // The file's size in bytes (103 when not open); a failure is reported with context and
   // gives 0.
   uint32_t ByteSize(uint16_t context);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace kade {
@@ -89,10 +90,25 @@ TEST(ConvertTest, RealToText) {
       {123456789012.0, 12, 0, "123456789012"},
       {12345678.901, 0, 3, "12345678.901"},  // 11 significant digits survive
       {7, 3, -2, "  7"},
+      {-7, 6, 2, " -7.00"},
+      {-0.0, 4, 1, " 0.0"},
+      {999999999999999.0, 0, 2, "999999999999999.00"},  // the largest whole number laid out directly
+      {1e15, 0, 0, "1000000000000000"},
+      {12345678901234567.0, 0, 0, "12345678901234600"},  // 15 significant digits, rounded
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(RealToText(c.value, c.width, c.decimals), c.text);
+  }
+  // Whole numbers below 10^15 are exact, as the C library prints them.
+  char expected[64];
+  for (double v = 1; v < 1e15; v = v * 3 + 1) {
+    for (double value : {v, -v}) {
+      for (int decimals : {0, 2, 5}) {
+        std::snprintf(expected, sizeof expected, "%12.*f", decimals, value);
+        EXPECT_EQ(RealToText(value, 12, decimals), expected) << value;
+      }
+    }
   }
 }
 

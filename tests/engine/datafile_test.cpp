@@ -96,6 +96,75 @@ TEST_F(DataFileTest, ReadWriteAtPositionsAndAtTheCurrentOne) {
   EXPECT_EQ(ReadFile(Name("DATA.DAT")), "HExyERabXY");
 }
 
+// A file of this program alone (as a private table's files are).
+class PrivateFile : public RecordingFile {
+ public:
+  explicit PrivateFile(const std::string& name) : RecordingFile(name, kModeReadWrite) { KeepSizeKnown(); }
+};
+
+TEST_F(DataFileTest, PrivateFileGathersItsWritesAndKeepsItsSize) {
+  // `model` is what the file must hold after each write.
+  std::string model = "0123456789";
+  auto put = [&model](size_t at, std::string_view bytes) {
+    if (model.size() < at + bytes.size()) model.resize(at + bytes.size(), '\0');
+    model.replace(at, bytes.size(), bytes);
+  };
+  WriteFile(Name("OWN.DAT"), model);
+  PrivateFile file(Name("OWN.DAT"));
+  file.Reset(1);
+  EXPECT_EQ(file.Size(), 10);
+  file.WriteAtEnd("ab\x1A", 3, 1);  // over the last byte
+  put(9, "ab\x1A");
+  file.WriteAtEnd("cd\x1A", 3, 1);
+  put(11, "cd\x1A");
+  file.Write(-1, "ef", 2);  // at the current position: follows on
+  put(14, "ef");
+  file.Write(1, "X", 1);    // inside what was written before
+  put(1, "X");
+  EXPECT_EQ(file.Size(), 16);
+  EXPECT_EQ(file.Position(), 2u);
+  EXPECT_EQ(file.BytesMoved(), 1u);
+  char buf[32] = {};
+  file.Read(0, buf, 32);  // a read sees every byte written before it
+  EXPECT_EQ(std::string(buf, file.BytesMoved()), model);
+  EXPECT_EQ(ReadFile(Name("OWN.DAT")), model);
+
+  // Writes elsewhere keep their order; more than the gathering holds goes through too.
+  file.Write(20, "far", 3);
+  put(20, "far");
+  file.Write(0, "<", 1);
+  put(0, "<");
+  std::string big(DataFile::kGatherBytes + 100, 'g');
+  file.Write(23, big.data(), uint32_t(big.size()));
+  put(23, big);
+  for (uint32_t at = 0; at < 3000; at += 100) {
+    std::string run(100, char('A' + at / 100));
+    file.Write(int32_t(23 + big.size() + at), run.data(), 100);
+    put(23 + big.size() + at, run);
+  }
+  EXPECT_EQ(file.Size(), int32_t(model.size()));
+  file.Truncate(int32_t(23 + big.size() + 150));
+  model.resize(23 + big.size() + 150);
+  file.WriteAtEnd("!", 1, 0);
+  put(model.size(), "!");
+  file.SetFlushMode(kFlushPositioned);  // writes reach the file at once
+  EXPECT_EQ(ReadFile(Name("OWN.DAT")), model);
+  file.Write(2, "+", 1);
+  put(2, "+");
+  EXPECT_EQ(ReadFile(Name("OWN.DAT")), model);
+  file.SetFlushMode(kFlushNone);
+  file.Write(0, "#", 1);
+  put(0, "#");
+  file.Close();
+  EXPECT_EQ(ReadFile(Name("OWN.DAT")), model);
+  EXPECT_TRUE(file.reports.empty());
+
+  // The size is asked of DOS again when the file is opened again.
+  WriteFile(Name("OWN.DAT"), "abc");
+  file.Reset(1);
+  EXPECT_EQ(file.Size(), 3);
+}
+
 TEST_F(DataFileTest, RecordSizeSetsTheUnit) {
   WriteFile(Name("MEMO.DBT"), std::string(512, 'A') + std::string(512, 'B') + "CC");
   RecordingFile file(Name("MEMO.DBT"), kModeReadWrite);

@@ -415,5 +415,131 @@ TEST_F(DbfTableTest, SecondLayoutTableUsesTheSecondMemoLayout) {
   EXPECT_EQ(t.MemoLine(1), "dBase IV");
 }
 
+// ---- Private tables ----------------------------------------------------------------------
+
+// The same work on a table: appends with memos of none, one and several blocks, reading
+// back in between, rewriting records, a memo replaced by a longer one (moved) and by a
+// shorter one (in place), a deletion.
+void WorkOn(DbfTable& t) {
+  t.Open();
+  for (int i = 0; i < 300; ++i) {
+    t.BlankRecord();
+    t.PutText("NAME", "n" + std::to_string(i));
+    t.PutNumber("PRICE", i * 1.25);
+    for (int l = 0; l < i % 9; ++l) t.PutMemoLine(0, std::string(20 + size_t(i * 7 + l) % 50, char('a' + l)));
+    t.SaveMemo("TEXT");
+    t.AppendRecord();
+    t.ClearMemo();
+    if (i % 50 == 49) {
+      t.GoTo(i - 10);  // record i - 10 holds the text of i - 11
+      EXPECT_EQ(t.GetText("NAME"), PadRight("n" + std::to_string(i - 11), 8));
+      t.LoadMemo("TEXT");
+      EXPECT_EQ(t.MemoLineCount(), (i - 11) % 9);
+      t.ClearMemo();
+    }
+  }
+  t.GoTo(7);
+  t.PutText("NAME", "seven");
+  t.LoadMemo("TEXT");
+  t.PutMemoLine(0, std::string(200, 'm'));
+  t.SaveMemo("TEXT");
+  t.SaveRecord();
+  t.GoTo(8);
+  t.ClearMemo();
+  t.PutMemoLine(0, "short");
+  t.SaveMemo("TEXT");
+  t.SaveRecord();
+  t.GoTo(9);
+  t.DeleteRecord();
+}
+
+TEST_F(DbfTableTest, PrivateTableWritesTheFilesASharedOneWrites) {
+  for (uint8_t version : {uint8_t{0x83}, uint8_t{0x8B}}) {
+    SCOPED_TRACE(version);
+    test::TempDir shared, own;
+    for (test::TempDir* d : {&shared, &own}) {
+      d->ChangeInto();
+      if (version == 0x83) {
+        CreateTable("T", {{"NAME", 'C', 8, 0}, {"PRICE", 'N', 7, 2}, {"TEXT", 'M', 10, 0}});
+      } else {
+        WriteFile(d->File("T.DBF"),
+                  test::HeaderBytes(0x8B, 0, {{"NAME", 'C', 8, 0}, {"PRICE", 'N', 7, 2}, {"TEXT", 'M', 10, 0}}) + "\x1A");
+        WriteFile(d->File("T.DBT"), test::Le32(1) + std::string(508, '\0'));
+      }
+      DbfTable t("T", d == &own ? TableAccess::kPrivate : TableAccess::kShared);
+      EXPECT_EQ(t.Access(), d == &own ? TableAccess::kPrivate : TableAccess::kShared);
+      WorkOn(t);
+    }
+    dir.ChangeInto();
+    EXPECT_EQ(ReadFile(own.File("T.DBF")), ReadFile(shared.File("T.DBF")));
+    EXPECT_EQ(ReadFile(own.File("T.DBT")), ReadFile(shared.File("T.DBT")));
+    EXPECT_EQ(test::Le32At(ReadFile(own.File("T.DBF")), 4), 300u);
+  }
+}
+
+// A private table that records its errors.
+class PrivateRecordingTable : public DbfTable {
+ public:
+  explicit PrivateRecordingTable(const std::string& name) : DbfTable(name, Deferred{}, TableAccess::kPrivate) {
+    LoadTable();
+  }
+  ~PrivateRecordingTable() override { Close(); }
+  void Error(uint16_t code, uint16_t context) override { errors.emplace_back(code, context); }
+  std::vector<ErrorReport> errors;
+};
+
+TEST_F(DbfTableTest, PrivateTableTakesNoLocks) {
+  // Another program holds the header bytes, every record and append region, and the memo
+  // file's byte 0: a shared table could not write at all.
+  int table = 0, memo = 0;
+  ASSERT_EQ(dos::Open(dir.File("T.DBF"), kModeShared, table), 0);
+  ASSERT_EQ(dos::Open(dir.File("T.DBT"), kModeShared, memo), 0);
+  ASSERT_EQ(dos::LockRegion(table, 0, 8), 0);
+  ASSERT_EQ(dos::LockRegion(table, kLockBase, kLockBase - 1), 0);
+  ASSERT_EQ(dos::LockRegion(memo, 0, 1), 0);
+  {
+    PrivateRecordingTable t("T");
+    t.Open();
+    EXPECT_FALSE(t.Shared());
+    test::AppendTexts(t, "NAME", {"one", "two"});
+    t.PutMemoLine(0, "memo");
+    t.SaveMemo("TEXT");
+    t.SaveRecord();
+    EXPECT_EQ(t.LockCount(), 0);
+    EXPECT_TRUE(t.errors.empty());
+  }
+  dos::Close(table);
+  dos::Close(memo);
+  DbfTable t("T");
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 2);
+  t.GoTo(2);
+  t.LoadMemo("TEXT");
+  EXPECT_EQ(t.MemoLine(1), "memo");
+}
+
+TEST_F(DbfTableTest, ReadCacheBringsTheMemoReadAheadWithIt) {
+  Fill({"one"});
+  DbfTable t("T");
+  t.Open();
+  EXPECT_FALSE(t.Memo()->ReadAheadOn());
+  t.SetCache(true);
+  EXPECT_TRUE(t.Memo()->ReadAheadOn());
+  t.GoTo(1);
+  t.PutMemoLine(0, "first");
+  t.SaveMemo("TEXT");
+  t.SaveRecord();
+  t.LoadMemo("TEXT");
+  EXPECT_EQ(t.MemoLine(1), "first");
+  // The table's own rewrite of the memo is seen at once.
+  t.ClearMemo();
+  t.PutMemoLine(0, "again");
+  t.SaveMemo("TEXT");
+  t.LoadMemo("TEXT");
+  EXPECT_EQ(t.MemoLine(1), "again");
+  t.SetCache(false);
+  EXPECT_FALSE(t.Memo()->ReadAheadOn());
+}
+
 }  // namespace
 }  // namespace kade

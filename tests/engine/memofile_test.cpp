@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/engine_errors.h"
 #include "tests/engine/dbf_fixtures.h"
 
@@ -162,6 +164,141 @@ TEST_F(MemoFileTest, WordWrapAndLineEnds) {
     }
     EXPECT_TRUE(m.errors.empty());
   }
+}
+
+// ---- Loading by the byte rules -------------------------------------------------------------
+
+// The lines that the loading rules give for a memo whose first block starts `file` at
+// `first` (byte by byte, as written up for Load), and how many blocks it took.
+struct Expected {
+  std::vector<std::pair<uint8_t, std::string>> lines;
+  int blocks = 0;
+};
+
+Expected ByTheRules(const std::string& file, size_t first, bool second, int width) {
+  Expected out;
+  size_t at = first * 512;
+  uint32_t length = 0, counted = 0;
+  bool end = false;
+  if (second) {
+    length = Le32At(file, at + 4);
+    at += 8;
+    counted = 8;
+    end = length == 8;
+  }
+  std::string line;
+  // A line item holds at most 255 characters.
+  auto add = [&](uint8_t tag, const std::string& text) { out.lines.emplace_back(tag, text.substr(0, 255)); };
+  for (; at < file.size() && !end; ++at) {
+    out.blocks = int(at / 512 - first) + 1;
+    auto b = uint8_t(file[at]);
+    if (b == 0x1A) {
+      end = true;
+      if (!line.empty()) add(0x0D, line);
+      line.clear();
+    } else if (b == 0x8D) {
+      if (!line.empty() && line.back() != ' ' && line.back() != '-') line += ' ';
+    } else if (b == 0x0D) {
+      add(0x0D, line);
+      line.clear();
+    } else if (b != 0x0A) {
+      line += char(b);
+    }
+    if (line.size() > size_t(width)) {
+      size_t cut = line.find_last_of(" -");
+      size_t keep = cut == std::string::npos ? size_t(width) : cut + 1;
+      add(0x8D, line.substr(0, keep));
+      line.erase(0, keep);
+    }
+    if (second && ++counted == length) {
+      end = true;
+      if (!line.empty()) add(0x0D, line);
+      line.clear();
+    }
+  }
+  return out;
+}
+
+// Random memo texts: words, blanks, hyphens, long runs without a blank, and every byte
+// that ends or joins lines; the second layout may also hold a 0x1A inside its length.
+std::string RandomText(std::mt19937& rng, bool second) {
+  std::string text;
+  size_t size = std::uniform_int_distribution<size_t>(0, 1400)(rng);
+  const std::string pieces[] = {"word", " ", "-", "\x0D\x0A", "\x8D\x0A", "\x8D", "\x0D", "\x0A",
+                                std::string(90, 'x'), "a b-c", std::string("\0\x7F\xFF", 3)};
+  while (text.size() < size) {
+    size_t pick = std::uniform_int_distribution<size_t>(0, std::size(pieces) + 2)(rng);
+    text += pick < std::size(pieces) ? pieces[pick] : std::string("lorem");
+    if (second && pick == 0 && rng() % 40 == 0) text += '\x1A';
+  }
+  return text;
+}
+
+TEST_F(MemoFileTest, LoadFollowsTheByteRulesWithAndWithoutTheReadAhead) {
+  std::mt19937 rng(7);
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "second layout" : "first layout");
+    // 150 memos one after the other, over several read-ahead windows.
+    std::string file = Block(Le32(1));
+    std::vector<size_t> firsts;
+    for (int i = 0; i < 150; ++i) {
+      firsts.push_back(file.size() / 512);
+      std::string text = RandomText(rng, second);
+      std::string memo = second ? kMark + Le32(uint32_t(text.size() + 8)) + text : text + "\x1A\x1A";
+      memo.resize((memo.size() + 511) / 512 * 512, '\0');
+      file += memo;
+    }
+    WriteFile(dir.File("M.DBT"), file);
+    RecordingMemo m("M", second ? 0x8B : 0x83);
+    for (int width : {70, 1, 9, 255}) {
+      m.memo.SetLineWidth(width);
+      std::vector<size_t> order = firsts;
+      for (int pass = 0; pass < 3; ++pass) {
+        m.memo.SetReadAhead(pass < 2);
+        if (pass == 1) std::reverse(order.begin(), order.end());
+        if (pass == 2) std::shuffle(order.begin(), order.end(), rng);
+        for (size_t first : order) {
+          Expected expected = ByTheRules(file, first, second, width);
+          m.memo.Load(int32_t(first));
+          std::vector<std::pair<uint8_t, std::string>> got;
+          for (int i = 0; i < m.memo.LineCount(); ++i) {
+            std::string text = m.memo.GetLine(i);
+            got.emplace_back(m.memo.LastTag(), text);
+          }
+          ASSERT_EQ(got, expected.lines) << "memo at " << first << ", width " << width << ", pass " << pass;
+          ASSERT_EQ(m.memo.BlockCount(), expected.blocks) << "memo at " << first;
+        }
+      }
+    }
+    EXPECT_TRUE(m.errors.empty());
+  }
+}
+
+TEST_F(MemoFileTest, ReadAheadSeesTheMemoFilesOwnWritesAndItsEnd) {
+  NewFirstLayout();
+  RecordingMemo m("M", 0x83);
+  m.memo.SetReadAhead(true);
+  for (const char* text : {"one", "two", "three"}) {
+    m.memo.ClearLines();
+    m.memo.PutLine(-1, text);
+    m.memo.Save(0);
+  }
+  m.memo.Load(2);
+  EXPECT_EQ(m.Lines(), std::vector<std::string>{"two"});
+  // Rewritten in place, and a memo added after the read-ahead was filled.
+  m.memo.ClearLines();
+  m.memo.PutLine(-1, "TWO");
+  EXPECT_EQ(m.memo.Save(2), 2);
+  m.memo.ClearLines();
+  m.memo.PutLine(-1, "four");
+  EXPECT_EQ(m.memo.Save(0), 4);
+  m.memo.Load(2);
+  EXPECT_EQ(m.Lines(), std::vector<std::string>{"TWO"});
+  m.memo.Load(4);
+  EXPECT_EQ(m.Lines(), std::vector<std::string>{"four"});
+  // Past the end: the same reports as without the read-ahead.
+  m.memo.Load(5);
+  EXPECT_EQ(m.errors, (std::vector<ErrorReport>{{kErrMemoBlockRange, kCtxMemoLoad}}));
 }
 
 TEST_F(MemoFileTest, MemoSpanningBlocksAndUnpaddedLastBlock) {
