@@ -1,9 +1,7 @@
 // kadeext: writes an existing article table back as import text.
 #include <cstdio>
-#include <string>
-#include <vector>
 
-#include "common/runtime.h"
+#include "common/program.h"
 #include "extractor/batch.h"
 
 namespace {
@@ -23,25 +21,10 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
-  std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (command == "--version") {
-    std::printf("kadeext %s\n", KADE_VERSION_TEXT);
-    return 0;
-  }
-  kade::InstallSignalHandlers();
-  return kade::RunProgram([&]() -> int {
-    if (command == "door") return kade::BatchExtractDoor(args);
-    if (command == "xarvo") return kade::BatchExtractXarvo(args);
-    if (command.empty()) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-    std::fprintf(stderr, "kadeext: unknown command '%s'\n\n%s", command.c_str(), kUsage);
-    return 2;
-  });
+  return kade::ProgramMain(argc, argv, "kadeext", KADE_VERSION_TEXT, kUsage,
+      [] {
+        std::fputs(kUsage, stderr);
+        return 2;
+      },
+      {{"door", kade::BatchExtractDoor}, {"xarvo", kade::BatchExtractXarvo}});
 }

@@ -1,10 +1,7 @@
 // kademgr: the sysop's manager of the door's files.
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
 
-#include "common/runtime.h"
+#include "common/program.h"
 #include "manager/batch.h"
 
 namespace {
@@ -29,23 +26,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
-  std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (command == "--version") {
-    std::printf("kademgr %s\n", KADE_VERSION_TEXT);
-    return 0;
-  }
-  kade::InstallSignalHandlers();
-  return kade::RunProgram([&]() -> int {
-    if (command.empty()) return kade::RunFullScreenManager(argv[0]);
-    if (command == "import") return kade::BatchImport(args);
-    if (command == "list") return kade::BatchList(args);
-    if (command == "stats") return kade::BatchStats(args);
-    std::fprintf(stderr, "kademgr: unknown command '%s'\n\n%s", command.c_str(), kUsage);
-    return 2;
-  });
+  return kade::ProgramMain(argc, argv, "kademgr", KADE_VERSION_TEXT, kUsage,
+      [&] { return kade::RunFullScreenManager(argv[0]); },
+      {{"import", kade::BatchImport}, {"list", kade::BatchList}, {"stats", kade::BatchStats}});
 }

@@ -1,0 +1,31 @@
+#include "common/program.h"
+
+#include <cstdio>
+
+#include "common/runtime.h"
+
+namespace kade {
+
+int ProgramMain(int argc, char** argv, const char* name, const char* version, const char* usage,
+                const std::function<int()>& noCommand, const std::vector<BatchCommand>& commands) {
+  std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("%s %s\n", name, version);
+    return 0;
+  }
+  InstallSignalHandlers();
+  return RunProgram([&]() -> int {
+    if (command.empty()) return noCommand();
+    for (const BatchCommand& c : commands)
+      if (command == c.word) return c.run(args);
+    std::fprintf(stderr, "%s: unknown command '%s'\n\n%s", name, command.c_str(), usage);
+    return 2;
+  });
+}
+
+}  // namespace kade
