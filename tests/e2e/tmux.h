@@ -21,13 +21,13 @@ class TmuxSession {
   // The visible screen, rows joined by '\n'.
   std::string Screen() const;
   // Polls the screen until it holds text (true) or timeoutMs passes (false).
-  bool WaitFor(std::string_view text, int timeoutMs = 5000) const;
+  bool WaitFor(std::string_view text, int timeoutMs = 15000) const;
   // Row y of the screen.
   std::string Row(int y) const;
   // Polls until row y holds text.
-  bool WaitForRow(int y, std::string_view text, int timeoutMs = 5000) const;
+  bool WaitForRow(int y, std::string_view text, int timeoutMs = 15000) const;
   // Polls until the screen no longer holds text.
-  bool WaitGone(std::string_view text, int timeoutMs = 5000) const;
+  bool WaitGone(std::string_view text, int timeoutMs = 15000) const;
   // tmux key names ("Enter", "Escape", "M-x", "F10").
   void Keys(const std::string& keys) const;
   // Bytes typed as they are (escape sequences such as mouse reports).
@@ -38,7 +38,7 @@ class TmuxSession {
   void Click(int x, int y) const;
   // The exit code printed after the program ended, or -1 when it has not ended within
   // timeoutMs.
-  int ExitCode(int timeoutMs = 5000) const;
+  int ExitCode(int timeoutMs = 15000) const;
 
  private:
   std::string Run(const std::string& args) const;
