@@ -25,27 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AdvancingClock : public kade::UniqueClock {
- public:
-  kade::dos::DateTime Now() override {
-    kade::dos::DateTime t;
-    t.year = 1996;
-    t.month = 5;
-    t.day = 1;
-    uint64_t n = ticks_++;
-    t.hundredths = uint8_t(n % 100);
-    t.second = uint8_t(n / 100 % 60);
-    t.minute = uint8_t(n / 6000 % 60);
-    t.hour = uint8_t(n / 360000 % 24);
-    return t;
-  }
-  void WaitForTick() override {}
-
- private:
-  uint64_t ticks_ = 0;
-};
-
-AdvancingClock clockAhead;
+kade::AdvancingClock clockAhead({1996, 5, 1});
 
 long PeakRssKb() {
   rusage usage{};

@@ -28,6 +28,17 @@ void SystemUniqueClock::WaitForTick() {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+dos::DateTime AdvancingClock::Now() {
+  constexpr uint64_t kDay = 24ull * 60 * 60 * 100;
+  uint64_t h = (((start_.hour * 60ull + start_.minute) * 60 + start_.second) * 100 + start_.hundredths + ticks_++) % kDay;
+  dos::DateTime t = start_;
+  t.hundredths = uint8_t(h % 100);
+  t.second = uint8_t(h / 100 % 60);
+  t.minute = uint8_t(h / 6000 % 60);
+  t.hour = uint8_t(h / 360000);
+  return t;
+}
+
 std::string UniqueNameAt(const dos::DateTime& moment) {
   uint32_t a = moment.month * 100u + 10000u + moment.day;
   uint32_t t = moment.minute * 10000u + (moment.hour + 10u) * 1000000u + moment.second * 100u + moment.hundredths;

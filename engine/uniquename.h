@@ -6,6 +6,7 @@
 // until the time has moved on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -27,6 +28,22 @@ class SystemUniqueClock : public UniqueClock {
  public:
   dos::DateTime Now() override;
   void WaitForTick() override;
+};
+
+// A clock that moves on by one hundredth of a second at every reading, from `start` (the
+// date stays; the time wraps at midnight). Tests and benchmarks use it, so that making many
+// names never waits.
+class AdvancingClock : public UniqueClock {
+ public:
+  explicit AdvancingClock(const dos::DateTime& start = {}) : start_(start) {}
+  dos::DateTime Now() override;
+  void WaitForTick() override {}
+  // Back to the start.
+  void Reset() { ticks_ = 0; }
+
+ private:
+  dos::DateTime start_;
+  uint64_t ticks_ = 0;
 };
 
 // The name for one moment: a capital letter and two base-36 digits from the date, five

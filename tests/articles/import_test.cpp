@@ -22,28 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A clock that moves on by one hundredth of a second each time it is read.
-class SteppingClock : public UniqueClock {
- public:
-  dos::DateTime Now() override {
-    dos::DateTime t;
-    t.year = 1995;
-    t.month = 3;
-    t.day = 7;
-    uint32_t h = ticks_++;
-    t.hundredths = uint8_t(h % 100);
-    t.second = uint8_t(h / 100 % 60);
-    t.minute = uint8_t(h / 6000 % 60);
-    t.hour = uint8_t(10 + h / 360000 % 12);
-    return t;
-  }
-  void WaitForTick() override {}
-  void Reset() { ticks_ = 0; }
-
- private:
-  uint32_t ticks_ = 0;
-};
-
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +38,14 @@ class ImportTest : public ::testing::Test {
     return names;
   }
 
-  SteppingClock clock_;
+  AdvancingClock clock_{[] {
+    dos::DateTime t;
+    t.year = 1995;
+    t.month = 3;
+    t.day = 7;
+    t.hour = 10;
+    return t;
+  }()};
   test::TempDir dir_;
   JobProgress quiet_;
 };

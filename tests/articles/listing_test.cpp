@@ -37,22 +37,6 @@ dos::DateTime ListDate() {
   return d;
 }
 
-class ClockAhead : public UniqueClock {
- public:
-  dos::DateTime Now() override {
-    dos::DateTime t = ListDate();
-    t.hundredths = uint8_t(n_ % 100);
-    t.second = uint8_t(n_ / 100 % 60);
-    t.minute = uint8_t(n_ / 6000 % 60);
-    ++n_;
-    return t;
-  }
-  void WaitForTick() override {}
-
- private:
-  uint32_t n_ = 0;
-};
-
 class ListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +57,7 @@ class ListingTest : public ::testing::Test {
     fs::copy_file(dir_.File("DBF001.DBF"), dir_.File("DBFXYZ.DBF"));
   }
 
-  ClockAhead clock_;
+  AdvancingClock clock_{ListDate()};
   test::TempDir dir_;
 };
 

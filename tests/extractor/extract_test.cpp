@@ -25,23 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StepClock : public UniqueClock {
- public:
-  dos::DateTime Now() override {
-    dos::DateTime t;
-    t.year = 1996;
-    t.hundredths = uint8_t(n_ % 100);
-    t.second = uint8_t(n_ / 100 % 60);
-    t.minute = uint8_t(n_ / 6000 % 60);
-    ++n_;
-    return t;
-  }
-  void WaitForTick() override {}
-
- private:
-  uint32_t n_ = 0;
-};
-
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
@@ -68,7 +51,11 @@ class ExtractTest : public ::testing::Test {
   }
   std::string Cvt(const std::string& name) { return test::ReadFile(dir_.File(name)); }
 
-  StepClock clock_;
+  AdvancingClock clock_{[] {
+    dos::DateTime t;
+    t.year = 1996;
+    return t;
+  }()};
   test::TempDir dir_;
   JobProgress quiet_;
 };
