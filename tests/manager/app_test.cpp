@@ -109,23 +109,7 @@ TEST_F(ManagerAppTest, AboutBoxComesFirstAndOnlyOnce) {
 // The whole first screen against a golden text file (tests/data/tv1/first_screen.txt); a
 // difference is shown row by row. KADE_UPDATE_GOLDEN=1 writes the file anew.
 TEST_F(ManagerAppTest, FirstScreenMatchesTheGoldenFile) {
-  const std::string path = test::SourceDir() + "/tests/data/tv1/first_screen.txt";
-  const std::string golden = test::Exists(path) ? test::ReadFile(path) : "";
-  term_.Then([&] {
-    const std::string shown = term_.Text();
-    if (std::getenv("KADE_UPDATE_GOLDEN")) test::WriteFile(path, shown);
-    if (shown == golden) return;
-    std::string diff;
-    size_t a = 0, b = 0;
-    for (int row = 0; a < shown.size() || b < golden.size(); ++row) {
-      size_t ea = shown.find('\n', a), eb = golden.find('\n', b);
-      std::string ra = shown.substr(a, ea - a), rb = b < golden.size() ? golden.substr(b, eb - b) : "";
-      if (ra != rb) diff += "row " + std::to_string(row) + "\n  shown:  " + ra + "\n  golden: " + rb + "\n";
-      a = ea == std::string::npos ? shown.size() : ea + 1;
-      b = eb == std::string::npos ? golden.size() : eb + 1;
-    }
-    ADD_FAILURE() << diff;
-  });
+  term_.Then([&] { test::ExpectGoldenScreen(term_.Text(), "tv1/first_screen.txt"); });
   CloseAbout();
   RunToQuit();
 }

@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,5 +58,23 @@ std::string BinDir() {
 }
 
 std::string SourceDir() { return KADE_SOURCE_DIR_FALLBACK; }
+
+void ExpectGoldenScreen(const std::string& shown, const std::string& name) {
+  const std::string path = SourceDir() + "/tests/data/" + name;
+  if (std::getenv("KADE_UPDATE_GOLDEN")) WriteFile(path, shown);
+  const std::string golden = Exists(path) ? ReadFile(path) : "";
+  if (shown == golden) return;
+  std::string diff = Exists(path) ? "" : "no golden file " + path + "\n";
+  size_t a = 0, b = 0;
+  for (int row = 0; a < shown.size() || b < golden.size(); ++row) {
+    const size_t ea = shown.find('\n', a), eb = golden.find('\n', b);
+    const std::string ra = a < shown.size() ? shown.substr(a, ea - a) : "";
+    const std::string rb = b < golden.size() ? golden.substr(b, eb - b) : "";
+    if (ra != rb) diff += "row " + std::to_string(row) + "\n  shown:  " + ra + "\n  golden: " + rb + "\n";
+    a = ea == std::string::npos ? shown.size() : ea + 1;
+    b = eb == std::string::npos ? golden.size() : eb + 1;
+  }
+  ADD_FAILURE() << name << " differs from what was shown:\n" << diff;
+}
 
 }  // namespace kade::test

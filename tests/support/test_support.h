@@ -33,4 +33,9 @@ std::string BinDir();
 // The source tree's root.
 std::string SourceDir();
 
+// Compares a screen's text (rows joined by '\n') with the golden file tests/data/NAME and
+// adds a failure that lists the differing rows. With KADE_UPDATE_GOLDEN=1 in the
+// environment the file is written anew from what was shown.
+void ExpectGoldenScreen(const std::string& shown, const std::string& name);
+
 }  // namespace kade::test
