@@ -4,6 +4,7 @@
 
 #include "common/utils.h"
 #include "manager/about.h"
+#include "manager/command_dialogs.h"
 #include "manager/config.h"
 #include "manager/frame_commands.h"
 #include "manager/resources.h"
@@ -109,6 +110,7 @@ TManagerApp::TManagerApp(term::Terminal& terminal) : TApplication(terminal) {
   ShowAboutAtStart = 1;
   HelpAllowed = 1;
   HelpInUse = 0;
+  RegisterCommandDialogs();
 }
 
 TManagerApp::~TManagerApp() { SetMessageBoxSignal(nullptr); }
