@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,24 @@ RunError::RunError(uint16_t code, uint16_t segment, uint16_t offset, bool halt)
 void RaiseRunError(uint16_t code, uint16_t context) { throw RunError(code, 0, context); }
 
 void Halt(uint16_t exitCode) { throw RunError(exitCode, 0, 0, true); }
+
+namespace {
+std::optional<RunError>& Deferred() {
+  static std::optional<RunError> error;
+  return error;
+}
+}  // namespace
+
+void DeferRunError(const RunError& error) {
+  if (!Deferred()) Deferred() = error;
+}
+
+void RaiseDeferredError() {
+  if (!Deferred()) return;
+  RunError error = *Deferred();
+  Deferred().reset();
+  throw error;
+}
 
 void SetIoChecking(bool on) { g_ioChecking = on; }
 bool IoChecking() { return g_ioChecking; }
@@ -141,6 +160,7 @@ void InstallSignalHandlers() {
 bool SignalPending() { return g_breakRequested || g_endRequested; }
 
 void PollSignals() {
+  RaiseDeferredError();
   if (g_endRequested) {
     g_endRequested = 0;
     Halt(0);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/about.h"
 #include "manager/command_dialogs.h"
@@ -192,6 +193,7 @@ void TManagerApp::RunDialog(TDialog* dialog, uint16_t helpCtx) {
   if (TView* v = ValidView(dialog)) {
     deskTop->ExecView(v);
     delete v;
+    RaiseDeferredError();  // what the dialog's destructor could not let through
   }
 }
 

@@ -47,3 +47,24 @@ TEST(Runtime, RunProgramHandsErrorsToTheHandlerAndRunsExitSteps) {
   EXPECT_EQ(RunProgram([]() -> int { Halt(3); }), 3);
   EXPECT_EQ(RunProgram([] { return 7; }), 7);
 }
+
+TEST(Runtime, DeferredErrorIsRaisedOnceAtTheNextSafePoint) {
+  EXPECT_NO_THROW(RaiseDeferredError());
+  DeferRunError(RunError(101, 0, 7));
+  DeferRunError(RunError(5));  // only the first is kept
+  try {
+    PollSignals();
+    FAIL() << "the deferred error must be raised";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 101);
+    EXPECT_EQ(e.offset(), 7);
+  }
+  EXPECT_NO_THROW(RaiseDeferredError());
+  DeferRunError(RunError(0, 0, 0, true));
+  try {
+    RaiseDeferredError();
+    FAIL();
+  } catch (const RunError& e) {
+    EXPECT_TRUE(e.isHalt());
+  }
+}
