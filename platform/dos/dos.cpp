@@ -520,6 +520,20 @@ uint16_t Create(std::string_view name, int& handle) {
   return kOk;
 }
 
+uint16_t CreateNew(std::string_view name, int& handle) {
+  handle = 0;
+  std::string host;
+  if (ResolveExisting(name, host) == kOk) return kFileExists;
+  if (uint16_t rc = ResolveForCreate(name, host)) return rc;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kFileExists : ErrnoToDos(errno);
+  fd = Settle(fd);
+  if (fd < 0) return kTooManyFiles;
+  RememberMode(fd, 2);
+  handle = fd;
+  return kOk;
+}
+
 uint16_t Close(int handle) {
   {
     std::lock_guard<std::mutex> lock(g_modesMutex);

@@ -24,6 +24,7 @@ inline constexpr uint16_t kInvalidAccess = 12;
 inline constexpr uint16_t kInvalidDrive = 15;
 inline constexpr uint16_t kNoMoreFiles = 18;
 inline constexpr uint16_t kLockViolation = 33;
+inline constexpr uint16_t kFileExists = 80;
 inline constexpr uint16_t kReadFault = 100;
 inline constexpr uint16_t kWriteFault = 101;
 inline constexpr uint16_t kWriteProtected = 150;
@@ -105,6 +106,9 @@ uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEn
 uint16_t Open(std::string_view name, uint8_t mode, int& handle);
 // Creates or empties the file (read/write, compatibility mode).
 uint16_t Create(std::string_view name, int& handle);
+// Creates the file only when no file or folder of that name exists (case-blind), in one
+// step, so a file that appears meanwhile is never emptied: 80 when the name exists.
+uint16_t CreateNew(std::string_view name, int& handle);
 uint16_t Close(int handle);
 uint8_t HandleMode(int handle);
 

@@ -50,6 +50,20 @@ TEST_F(DosTest, NamesAreFoundCaseBlindAndCreatedUpperCase) {
   EXPECT_EQ(dos::Create("NODIR\\NEW.TXT", h), dos::kPathNotFound);
 }
 
+TEST_F(DosTest, CreateNewNeverEmptiesAnExistingName) {
+  test::WriteFile(dir.File("bbs.log"), "a caller logged on\r\n");
+  fs::create_directory(dir.File("logs"));
+  int h = 0;
+  EXPECT_EQ(dos::CreateNew("BBS.LOG", h), dos::kFileExists);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(test::ReadFile(dir.File("bbs.log")), "a caller logged on\r\n");
+  EXPECT_EQ(dos::CreateNew("LOGS", h), dos::kFileExists);
+  EXPECT_EQ(dos::CreateNew("NODIR\\NEW.LOG", h), dos::kPathNotFound);
+  ASSERT_EQ(dos::CreateNew("logs\\new.log", h), 0);
+  EXPECT_EQ(dos::Close(h), 0);
+  EXPECT_EQ(test::ReadFile(dir.File("logs/NEW.LOG")), "");
+}
+
 TEST_F(DosTest, DirectorySearchHasDosSemanticsInNameOrder) {
   for (const char* n : {"DBF001.DBF", "dbf002.dbf", "DBF1.DBF", "DBF0001.DBF", "DBF001.DBF.BAK", "readme.txt",
                         "long name.dbf"})
