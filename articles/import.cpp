@@ -127,8 +127,14 @@ TableReport BuildArticleTable(std::string_view textName, std::string_view target
       PollSignals();
       Store(table, record);
       progress.RecordDone(++report.records);
+      if (progress.Cancelled()) {
+        report.stopped = true;
+        break;
+      }
     }
     report.cutRecords = reader.CutRecords();
+    report.linesAfterCtrlZ = reader.LinesAfterCtrlZ();
+    report.lastRecordUnended = reader.LastRecordUnended();
   }  // the table writes its header and closes its files
   text.Close();
   return report;
@@ -141,7 +147,8 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress) {
   RefuseReadOnly(name + ".DBT");
   AsideTable aside(AsideName(name));
   TableReport report = BuildArticleTable(name + ".txt", AsideName(name), name, progress, TableAccess::kPrivate);
-  aside.MoveInto(name);
+  // A stopped import leaves the aside files to be removed and the old table in place.
+  if (!report.stopped) aside.MoveInto(name);
   report.table = name;
   progress.TableFinished(report);
   return report;
@@ -156,7 +163,7 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
     if (DatabaseNumber(entries[i].name)) {
       std::string table = TableNameOf(entries[i].name);
       progress.FileFound(table);
-      ImportTextFile(table, progress);
+      if (ImportTextFile(table, progress).stopped) break;
       ++count;
     }
     if (i + 1 < entries.size()) progress.Searching();

@@ -134,6 +134,27 @@ bool ImportTextReader::ReadLine() {
   return true;
 }
 
+void ImportTextReader::CountLinesAfterCtrlZ() {
+  if (counted_) return;
+  counted_ = true;
+  if (Peek() != kCtrlZ) return;
+  ++pos_;
+  bool text = false;  // the current line holds something
+  for (;;) {
+    if (pos_ >= buffer_.size() && !Fill()) break;
+    for (; pos_ < buffer_.size(); ++pos_) {
+      char c = buffer_[pos_];
+      if (c == '\r' || c == '\n') {
+        if (text) ++linesAfterCtrlZ_;
+        text = false;
+      } else if (c != ' ' && c != kCtrlZ) {
+        text = true;
+      }
+    }
+  }
+  if (text) ++linesAfterCtrlZ_;
+}
+
 bool ImportTextReader::Next(ArticleRecord& record) {
   while (!AtEnd()) {
     record = ArticleRecord{};
@@ -142,9 +163,10 @@ bool ImportTextReader::Next(ArticleRecord& record) {
     record.valuta = valuta_;
     record.kadeType = kadeType_;
     int count = 1;
-    bool store = false, endOfRecord = false, dropping = false, cut = false;
+    bool store = false, endOfRecord = false, dropping = false, cut = false, anyText = false;
     while (!endOfRecord) {
       ReadLine();
+      if (!line_.empty()) anyText = true;
       if (!line_.empty() && line_[0] == '@') {
         count = 0;
         dropping = false;
@@ -172,7 +194,9 @@ bool ImportTextReader::Next(ArticleRecord& record) {
       if (cut) ++cutRecords_;
       return true;
     }
+    if (anyText) lastRecordUnended_ = true;
   }
+  CountLinesAfterCtrlZ();
   return false;
 }
 

@@ -14,7 +14,8 @@
 // Reading: a line ends at CR (a LF right after it is skipped) and also at a lone LF, so
 // files saved on Linux read the same as DOS files; a line is read up to 255 characters
 // and the rest of it is ignored; trailing blanks are removed; Ctrl-Z ends the file. A
-// record whose end line is missing at the end of the file is not stored.
+// record whose end line is missing at the end of the file is not stored. Both losses are
+// told afterwards (LinesAfterCtrlZ, LastRecordUnended), so the import can say so.
 //
 // A record holds at most 35 plain lines after its start or its last key line (RECTYPE,
 // ITEM, SELL_PRICE and 32 description lines). Plain lines past that point are dropped up
@@ -66,6 +67,11 @@ class ImportTextReader {
 
   // Records whose plain lines went past the limit and were cut (see above), so far.
   uint32_t CutRecords() const { return cutRecords_; }
+  // Once Next has returned false: the lines with text (anything but blanks and further
+  // Ctrl-Z characters) that followed a Ctrl-Z and were ignored, and whether the text ended
+  // inside a record that had some text but no end line (that record was not stored).
+  uint32_t LinesAfterCtrlZ() const { return linesAfterCtrlZ_; }
+  bool LastRecordUnended() const { return lastRecordUnended_; }
 
  private:
   // Reads one line (trailing blanks removed) into line_; false at the end of the file.
@@ -73,6 +79,8 @@ class ImportTextReader {
   bool AtEnd();
   int Peek();
   bool Fill();
+  // At a Ctrl-Z that ended the text: counts the lines with text behind it.
+  void CountLinesAfterCtrlZ();
 
   Source source_;
   std::string buffer_;
@@ -83,6 +91,9 @@ class ImportTextReader {
   double tax_ = 0, warranty_ = 0;
   std::string valuta_, kadeType_;
   uint32_t cutRecords_ = 0;
+  uint32_t linesAfterCtrlZ_ = 0;
+  bool lastRecordUnended_ = false;
+  bool counted_ = false;
 };
 
 // What a key line does, for the reader and for tests; exposed so that the key table has

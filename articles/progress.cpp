@@ -99,6 +99,11 @@ void BatchProgress::TableFinished(const TableReport& report) {
         line += " (" + std::to_string(report.cutRecords) +
                 (report.cutRecords == 1 ? " record" : " records") +
                 " with more than 32 description lines: the lines past the 32nd were left out)";
+      if (report.linesAfterCtrlZ > 0)
+        line += "; " + std::to_string(report.linesAfterCtrlZ) +
+                (report.linesAfterCtrlZ == 1 ? " line" : " lines") +
+                " after a Ctrl-Z (end-of-file mark) ignored";
+      if (report.lastRecordUnended) line += "; the last record has no end line (@) and was not stored";
       break;
     case Job::kList:
       if (report.written)

@@ -18,6 +18,9 @@ struct TableReport {
   std::string table;          // the name without extension, such as DBF001
   uint32_t records = 0;       // records imported, listed or extracted
   uint32_t cutRecords = 0;    // import: records whose overlong description was cut
+  uint32_t linesAfterCtrlZ = 0;    // import: lines with text after a Ctrl-Z, ignored
+  bool lastRecordUnended = false;  // import: the text ended in a record without end line
+  bool stopped = false;       // import: stopped on request; the old table was kept
   std::string style;          // listing: KADETYPE of the first record, trailing blanks removed
   bool written = true;        // listing: false when the style wrote nothing
 };
@@ -35,6 +38,9 @@ class JobProgress {
   virtual void TableStarted(std::string_view table) { (void)table; }
   // One record was written (its record number).
   virtual void RecordDone(uint32_t recordNumber) { (void)recordNumber; }
+  // Asked by the import after every record: true stops it there. The table being built is
+  // dropped, the old one stays as it was, and no further text is imported.
+  virtual bool Cancelled() { return false; }
   virtual void TableFinished(const TableReport& report) { (void)report; }
   // The job is done with `count` tables.
   virtual void JobFinished(unsigned count) { (void)count; }

@@ -257,6 +257,43 @@ TEST_F(ImportTest, OldTableSurvivesMissingTextFailureAndReadOnlyTarget) {
   unchanged();
 }
 
+// A progress that asks the import to stop after a given record, as the dialog does when
+// the sysop presses Esc.
+class StoppingProgress : public JobProgress {
+ public:
+  explicit StoppingProgress(uint32_t at) : at_(at) {}
+  void RecordDone(uint32_t n) override { last_ = n; }
+  bool Cancelled() override { return last_ >= at_; }
+
+ private:
+  uint32_t at_, last_ = 0;
+};
+
+TEST_F(ImportTest, StoppedImportKeepsEveryOldTableAndLeavesNoAsideFiles) {
+  Write("DBF001.TXT", "A\r\nB\r\n1\r\nOld 1\r\n@\r\n");
+  Write("DBF002.TXT", "A\r\nB\r\n1\r\nOld 2\r\n@\r\n");
+  ASSERT_EQ(ImportAllTextFiles(quiet_), 2u);
+  const std::vector<std::string> before = {test::ReadFile(dir_.File("DBF001.DBF")), test::ReadFile(dir_.File("DBF001.DBT")),
+                                           test::ReadFile(dir_.File("DBF002.DBF")), test::ReadFile(dir_.File("DBF002.DBT"))};
+  std::string many;
+  for (int i = 0; i < 50; ++i) many += "A\r\nB\r\n1\r\nNew " + std::to_string(i) + "\r\n@\r\n";
+  Write("DBF001.TXT", many);
+  Write("DBF002.TXT", many);
+
+  StoppingProgress stopping(10);
+  EXPECT_EQ(ImportAllTextFiles(stopping), 0u) << "nothing was imported completely";
+  EXPECT_EQ((std::vector<std::string>{test::ReadFile(dir_.File("DBF001.DBF")), test::ReadFile(dir_.File("DBF001.DBT")),
+                                      test::ReadFile(dir_.File("DBF002.DBF")), test::ReadFile(dir_.File("DBF002.DBT"))}),
+            before);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"DBF001.DBF", "DBF001.DBT", "DBF001.TXT", "DBF002.DBF", "DBF002.DBT",
+                                                "DBF002.TXT"}));
+  StoppingProgress single(3);
+  TableReport report = ImportTextFile("DBF002", single);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(report.records, 3u);
+  EXPECT_EQ(test::ReadFile(dir_.File("DBF002.DBF")), before[2]);
+}
+
 TEST_F(ImportTest, ImportedTablesReadTheSameInDbfread) {
   const char* python = "/usr/bin/python3";
   if (std::system((std::string(python) + " -c 'import dbfread' 2>/dev/null").c_str()) != 0)

@@ -219,6 +219,35 @@ TEST(ImportTextReader, LineEndsCtrlZLongLinesAndTrailingBlanks) {
   EXPECT_EQ(blanks[0].recType, "A");
 }
 
+// What the reader tells of the text it could not store once it is done.
+TEST(ImportTextReader, TellsLinesAfterCtrlZAndAnUnendedLastRecord) {
+  struct Case {
+    std::string text;
+    size_t records;
+    uint32_t afterCtrlZ;
+    bool unended;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\n1\r\n@\r\n", 1, 0, false},
+      {"A\r\nB\r\n1\r\n@\r\n\x1A", 1, 0, false},                    // the usual DOS end mark
+      {"A\r\nB\r\n1\r\n@\r\n\x1A\x1A\x1A\r\n   \r\n", 1, 0, false},  // padding only
+      {"A\r\nB\r\n1\r\n@\r\n\x1A" "C\r\nD\r\n\r\n2\r\n@", 1, 4, false},
+      {"A\r\nB\r\n1\r\n@\r\nC\r\nD\x1A" "rest\n", 1, 1, true},
+      {"A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\nNo end line\r\n", 1, 0, true},
+      {"A\r\nB\r\n1\r\n@\r\n\r\n\r\n", 1, 0, false},  // blank lines after the last record
+      {"@STORAGE=5\r\n", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    ImportTextReader reader(c.text);
+    ArticleRecord r;
+    size_t records = 0;
+    while (reader.Next(r)) ++records;
+    EXPECT_EQ(records, c.records) << c.text;
+    EXPECT_EQ(reader.LinesAfterCtrlZ(), c.afterCtrlZ) << c.text;
+    EXPECT_EQ(reader.LastRecordUnended(), c.unended) << c.text;
+  }
+}
+
 TEST(ImportTextReader, ChunkBoundariesDoNotMatter) {
   std::string text = "@TAX=5\r\nA\r\nB\r\n1\r\nOne\rTwo\n@\r\nC\r\nD\r\n2\r\n@\r\n\x1A" "junk";
   std::size_t at = 0;

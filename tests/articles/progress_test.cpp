@@ -113,6 +113,12 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
     r.table = "DBF001";
     r.records = 12;
     importing.TableFinished(r);
+    TableReport lost;
+    lost.table = "DBF002";
+    lost.records = 1;
+    lost.linesAfterCtrlZ = 3;
+    lost.lastRecordUnended = true;
+    importing.TableFinished(lost);
     BatchProgress listing("kademgr", BatchProgress::Job::kList, out);
     r.style = "\x1b[2J";
     r.written = false;
@@ -122,6 +128,10 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
   std::string text(buffer, size);
   std::free(buffer);
   EXPECT_NE(text.find("kademgr: imported DBF001.TXT into DBF001.DBF: 12 records\n"), std::string::npos);
+  EXPECT_NE(text.find("kademgr: imported DBF002.TXT into DBF002.DBF: 1 record; 3 lines after a Ctrl-Z "
+                      "(end-of-file mark) ignored; the last record has no end line (@) and was not stored\n"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_NE(text.find("\xe2\x86\x90[2J"), std::string::npos);  // ESC shown as its glyph
 }
