@@ -1,0 +1,303 @@
+// The input line and the validators: editing keys as tables of keys and the text, caret
+// and selection they leave; the mouse, scrolling, the data as a short string and the
+// range validator's message in a real dialog on the headless terminal.
+#include "platform/tv/inputline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/term/headless.h"
+#include "platform/tv/app.h"
+#include "platform/tv/dialogs.h"
+#include "platform/tv/msgbox.h"
+#include "tests/support/test_support.h"
+
+namespace kade::tv {
+namespace {
+
+class App : public TApplication {
+ public:
+  explicit App(term::Terminal& t) : TApplication(t) { Init(); }
+};
+
+struct Key {
+  uint16_t code;
+  uint8_t ch = 0;
+  uint8_t shift = 0;
+};
+
+// Characters as keys, the way the terminal delivers them.
+std::vector<Key> Chars(std::string_view s) {
+  std::vector<Key> r;
+  for (char c : s) r.push_back({static_cast<uint16_t>(static_cast<uint8_t>(c)), static_cast<uint8_t>(c), 0});
+  return r;
+}
+
+const Key kLeft{kbLeft}, kRight{kbRight}, kHome{kbHome}, kEnd{kbEnd}, kBack{kbBack, 8}, kDel{kbDel},
+    kIns{kbIns}, kCtrlLeft{kbCtrlLeft, 0, kbCtrlShift}, kCtrlRight{kbCtrlRight, 0, kbCtrlShift},
+    kShiftLeft{kbLeft, 0, kbLeftShift}, kShiftRight{kbRight, 0, kbLeftShift},
+    kShiftHome{kbHome, 0, kbLeftShift}, kShiftEnd{kbEnd, 0, kbLeftShift}, kCtrlY{CtrlCode('Y'), 0x19, kbCtrlShift};
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class InputLineTest : public ::testing::Test {
+ protected:
+  term::HeadlessTerminal term;
+  App app{term};
+  TDialog* dialog = nullptr;
+
+  // A line in a dialog on the desktop, focused, holding text (all of it selected, as a
+  // line that gets the focus has it).
+  TInputLine* MakeLine(int width, int maxLen, std::string_view text, TValidator* v = nullptr) {
+    dialog = new TDialog(TRect(0, 0, width + 4, 5), "Line");
+    auto* line = new TInputLine(TRect(2, 2, 2 + width, 3), maxLen, v);
+    dialog->Insert(line);
+    TProgram::deskTop->Insert(dialog);
+    std::string rec(static_cast<size_t>(maxLen) + 1, '\0');
+    rec[0] = static_cast<char>(text.size());
+    rec.replace(1, text.size(), text);
+    line->SetData(rec.data());
+    line->Select();
+    return line;
+  }
+  void TearDown() override { delete dialog; }
+  static void Press(TInputLine* line, const Key& k) {
+    TEvent e;
+    e.what = evKeyDown;
+    e.keyDown.keyCode = k.code;
+    e.keyDown.charCode = k.ch;
+    e.keyDown.shift = k.shift;
+    line->HandleEvent(e);
+  }
+};
+
+struct EditCase {
+  const char* name;
+  const char* start;
+  std::vector<Key> keys;
+  const char* text;
+  int caret, selStart, selEnd;
+};
+
+TEST_F(InputLineTest, EditingKeys) {
+  const std::vector<EditCase> cases = {
+      {"typing replaces the selection", "old", Chars("new"), "new", 3, 0, 0},
+      {"End then typing appends", "abc", std::vector<Key>{kEnd} + Chars("de"), "abcde", 5, 0, 0},
+      {"Home then typing inserts in front", "abc", std::vector<Key>{kHome} + Chars("x"), "xabc", 1, 0, 0},
+      {"Left and Right move the caret", "abc", {kHome, kRight, kRight, kLeft}, "abc", 1, 0, 0},
+      {"Left stops at the start", "ab", {kHome, kLeft, kLeft}, "ab", 0, 0, 0},
+      {"Right stops at the end", "ab", {kEnd, kRight}, "ab", 2, 0, 0},
+      {"Backspace removes the selection", "abc", {kBack}, "", 0, 0, 0},
+      {"Backspace removes before the caret", "abc", {kEnd, kLeft, kBack}, "ac", 1, 0, 0},
+      {"Backspace at the start does nothing", "abc", {kHome, kBack}, "abc", 0, 0, 0},
+      {"Delete removes under the caret", "abc", {kHome, kDel}, "bc", 0, 0, 0},
+      {"Delete at the end does nothing", "abc", {kEnd, kDel}, "abc", 3, 0, 0},
+      {"Delete removes the selection", "abc", {kDel}, "", 0, 0, 0},
+      {"Ctrl-Y empties the line", "abc def", {kHome, kRight, kCtrlY}, "", 0, 0, 0},
+      {"Ctrl-Left goes to the word start", "on tw thr", {kEnd, kCtrlLeft}, "on tw thr", 6, 0, 0},
+      {"Ctrl-Left twice", "on tw thr", {kEnd, kCtrlLeft, kCtrlLeft}, "on tw thr", 3, 0, 0},
+      {"Ctrl-Left skips blanks", "one   two", {kEnd, kLeft, kLeft, kLeft, kCtrlLeft}, "one   two", 0, 0, 0},
+      {"Ctrl-Right goes to the next word", "on tw thr", {kHome, kCtrlRight}, "on tw thr", 3, 0, 0},
+      {"Ctrl-Right at the last word ends", "one two", {kHome, kCtrlRight, kCtrlRight}, "one two", 7, 0, 0},
+      {"Shift-Left selects", "abcd", {kEnd, kShiftLeft, kShiftLeft}, "abcd", 2, 2, 4},
+      {"Shift-Right then back shrinks", "abcd", {kHome, kShiftRight, kShiftRight, kShiftLeft}, "abcd", 1, 0, 1},
+      {"Shift crosses the anchor", "abcd", {kHome, kRight, kRight, kShiftRight, kShiftLeft, kShiftLeft}, "abcd", 1, 1, 2},
+      {"Shift-Home selects to the start", "abcd", {kEnd, kLeft, kShiftHome}, "abcd", 0, 0, 3},
+      {"Shift-End selects to the end", "abcd", {kHome, kRight, kShiftEnd}, "abcd", 4, 1, 4},
+      {"Shift-Left from the whole selection", "abcd", {kShiftLeft}, "abcd", 3, 0, 3},
+      {"Ctrl-Shift-Left selects a word", "ab cd", {kEnd, {kbCtrlLeft, 0, kbCtrlShift | kbLeftShift}}, "ab cd", 3, 3, 5},
+      {"typing over a selection", "abcd", std::vector<Key>{kHome, kRight, kShiftRight, kShiftRight} + Chars("X"), "aXd", 2, 0, 0},
+      {"a plain move ends the selection", "abcd", {kShiftLeft, kRight}, "abcd", 4, 0, 0},
+      {"Ins switches to overwrite", "abcd", std::vector<Key>{kHome, kIns} + Chars("XY"), "XYcd", 2, 0, 0},
+      {"overwrite at the end appends", "ab", std::vector<Key>{kEnd, kIns} + Chars("c"), "abc", 3, 0, 0},
+      {"Ins twice inserts again", "ab", std::vector<Key>{kHome, kIns, kIns} + Chars("c"), "cab", 1, 0, 0},
+      {"the maximum length holds", "abcdefgh", std::vector<Key>{kEnd} + Chars("ij"), "abcdefghij", 10, 0, 0},
+      {"beyond the maximum is refused", "abcdefghij", std::vector<Key>{kEnd} + Chars("k"), "abcdefghij", 10, 0, 0},
+      {"full: overwrite still works", "abcdefghij", std::vector<Key>{kHome, kIns} + Chars("Z"), "Zbcdefghij", 1, 0, 0},
+      {"CP437 bytes are taken", "", Chars("\x81\x94\xE1"), "\x81\x94\xE1", 3, 0, 0},
+      {"control characters are not text", "a", {kEnd, {0x0001, 0x01}, {kbTab, 9}}, "a", 1, 0, 0},
+      {"Alt letters are not text", "a", {kEnd, {AltCode('A'), 0, kbAltShift}}, "a", 1, 0, 0},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInputLine* line = MakeLine(20, 10, c.start);
+    for (const Key& k : c.keys) Press(line, k);
+    EXPECT_EQ(line->data, c.text);
+    EXPECT_EQ(line->curPos, c.caret);
+    EXPECT_EQ(line->selStart, c.selStart);
+    EXPECT_EQ(line->selEnd, c.selEnd);
+    delete dialog;
+    dialog = nullptr;
+  }
+}
+
+TEST_F(InputLineTest, RangeValidatorWhileTyping) {
+  const std::vector<EditCase> cases = {
+      {"digits are taken", "", Chars("42"), "42", 2, 0, 0},
+      {"letters are refused", "", Chars("4a2"), "42", 2, 0, 0},
+      {"a minus in front", "", Chars("-5"), "-5", 2, 0, 0},
+      {"a minus behind a digit is refused", "", Chars("5-"), "5", 1, 0, 0},
+      {"blanks and dots are refused", "", Chars(" 1.5"), "15", 2, 0, 0},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInputLine* line = MakeLine(10, 5, c.start, new TRangeValidator(-10, 80));
+    for (const Key& k : c.keys) Press(line, k);
+    EXPECT_EQ(line->data, c.text);
+    EXPECT_EQ(line->curPos, c.caret);
+    EXPECT_EQ(line->selStart, c.selStart);
+    EXPECT_EQ(line->selEnd, c.selEnd);
+    delete dialog;
+    dialog = nullptr;
+  }
+}
+
+TEST(RangeValidator, AcceptsOnlyWholeNumbersInRange) {
+  TRangeValidator v(1, 80);
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{"1", true}, {"80", true}, {"40", true}, {"007", true},
+                                         {"0", false}, {"81", false}, {"", false}, {"-", false},
+                                         {"-1", false}, {"1a", false}, {"99999999999999999999", false}}) {
+    EXPECT_EQ(v.IsValid(c.text), c.ok) << c.text;
+  }
+  TRangeValidator neg(-5, 5);
+  EXPECT_TRUE(neg.IsValid("-5"));
+  EXPECT_FALSE(neg.IsValid("-6"));
+  TFilterValidator f("ABC");
+  EXPECT_TRUE(f.IsValid("CAB"));
+  EXPECT_FALSE(f.IsValid("CAD"));
+}
+
+TEST_F(InputLineTest, ScrollsSidewaysWithArrowsAtTheEnds) {
+  // 8 columns: 6 of text between the arrow columns.
+  TInputLine* line = MakeLine(8, 20, "abcdefghijkl");
+  Press(line, kHome);
+  line->DrawView();
+  EXPECT_EQ(line->firstPos, 0);
+  const TPoint g = line->MakeGlobal({0, 0});
+  auto shown = [&] { return screen::Screen().RowText(g.y).substr(static_cast<size_t>(g.x), 8); };
+  EXPECT_EQ(shown(), " abcdef\x10");
+  Press(line, kEnd);
+  EXPECT_EQ(line->firstPos, 7);
+  EXPECT_EQ(shown(), "\x11hijkl  ");
+  for (int i = 0; i < 6; ++i) Press(line, kLeft);
+  EXPECT_EQ(line->curPos, 6);
+  EXPECT_EQ(line->firstPos, 6);
+  EXPECT_EQ(shown(), "\x11ghijkl ");
+  Press(line, kHome);
+  EXPECT_EQ(line->firstPos, 0);
+}
+
+TEST_F(InputLineTest, DataIsAShortString) {
+  TInputLine* line = MakeLine(20, 6, "abc");
+  EXPECT_EQ(line->DataSize(), 7u);
+  std::string rec(7, 'x');
+  line->GetData(rec.data());
+  EXPECT_EQ(rec, std::string("\x03" "abc\0\0\0", 7));
+  // A stored length beyond the maximum is cut.
+  std::string big = "\x09" "123456789";
+  line->SetData(big.data());
+  EXPECT_EQ(line->data, "123456");
+  EXPECT_EQ(line->selEnd, 6);
+}
+
+TEST_F(InputLineTest, MouseClickPlacesTheCaretAndDoubleClickSelectsAll) {
+  TInputLine* line = MakeLine(20, 20, "hello world");
+  Press(line, kHome);
+  TPoint g = line->MakeGlobal({1 + 4, 0});  // under the 'o'
+  term.Click(g.x, g.y);
+  term.Then([&] {
+    EXPECT_EQ(line->curPos, 4);
+    EXPECT_EQ(line->selEnd, 0);
+  });
+  // Drag from the 'w' to the end.
+  TPoint w = line->MakeGlobal({1 + 6, 0}), e = line->MakeGlobal({1 + 11, 0});
+  term.Mouse(term::MouseReport::kPress, w.x, w.y);
+  term.Mouse(term::MouseReport::kMotion, e.x, e.y);
+  term.Mouse(term::MouseReport::kRelease, e.x, e.y);
+  term.Then([&] {
+    EXPECT_EQ(line->selStart, 6);
+    EXPECT_EQ(line->selEnd, 11);
+    EXPECT_EQ(line->curPos, 11);
+  });
+  term.Click(g.x, g.y);
+  term.Click(g.x, g.y);  // within the double-click time: the clock stands still
+  term.Then([&] {
+    EXPECT_EQ(line->selStart, 0);
+    EXPECT_EQ(line->selEnd, 11);
+  });
+  term.Key(kbEsc);
+  dialog->SetState(sfModal, false);
+  TProgram::deskTop->Remove(dialog);
+  EXPECT_EQ(TProgram::deskTop->ExecView(dialog), cmCancel);
+}
+
+TEST_F(InputLineTest, CursorSitsAtTheCaretWhileFocused) {
+  TInputLine* line = MakeLine(20, 20, "abc");
+  Press(line, kLeft);
+  TProgram::application->ResetCursor();
+  TPoint g = line->MakeGlobal({1 + 2, 0});
+  EXPECT_TRUE(screen::Screen().cursorVisible());
+  EXPECT_EQ(screen::Screen().cursorX(), g.x);
+  EXPECT_EQ(screen::Screen().cursorY(), g.y);
+}
+
+// A 1-80 line holding 81: OK shows the range message, the dialog stays and the line has
+// the focus again; 80 then passes.
+TEST_F(InputLineTest, RangeMessageFor81InA1To80Line) {
+  auto* d = new TDialog(TRect(0, 0, 40, 10), "Position");
+  auto* other = new TInputLine(TRect(2, 2, 10, 3), 5);
+  auto* column = new TInputLine(TRect(2, 4, 6, 5), 2, new TRangeValidator(1, 80));
+  d->Insert(column);
+  d->Insert(other);
+  d->Insert(new TButton(TRect(2, 6, 12, 8), "O~K~", cmOK, bfDefault));
+  d->Insert(new TButton(TRect(14, 6, 24, 8), "Cancel", cmCancel, bfNormal));
+  d->SelectNext(false);
+  d->options |= ofCentered;
+  EXPECT_EQ(TProgram::application->ValidView(d), d) << "an empty line does not stop the dialog being made";
+  term.Type("81");
+  term.Key(kbTab);  // away from the line
+  term.Key(kbEnter);
+  term.Then([&] {
+    EXPECT_TRUE(term.Shows("Value not in the range 1 to 80")) << term.Text();
+    EXPECT_TRUE(term.Shows("Error"));
+  });
+  term.Key(kbEnter);  // OK of the message box
+  term.Then([&] {
+    EXPECT_FALSE(term.Shows("Value not in the range"));
+    EXPECT_EQ(d->current, column) << "the line has the focus again";
+    EXPECT_EQ(column->selEnd, 2) << "with its text selected";
+  });
+  term.Key(kbBack);
+  term.Key(kbTab);
+  term.Key(kbShiftTab);
+  term.Type("80");
+  term.Key(kbEnter);
+  EXPECT_EQ(TProgram::deskTop->ExecView(d), cmOK);
+  EXPECT_EQ(column->data, "80");
+  delete d;
+}
+
+TEST_F(InputLineTest, EmptyRangeLineIsRefusedButCancelPasses) {
+  auto* d = new TDialog(TRect(0, 0, 40, 10), "Position");
+  auto* column = new TInputLine(TRect(2, 4, 6, 5), 2, new TRangeValidator(1, 80));
+  d->Insert(column);
+  d->Insert(new TButton(TRect(2, 6, 12, 8), "O~K~", cmOK, bfDefault));
+  d->SelectNext(false);
+  term.Then([&] { EXPECT_TRUE(term.Shows("Value not in the range 1 to 80")) << term.Text(); });
+  term.Key(kbEnter);  // OK of the message box
+  EXPECT_FALSE(d->Valid(cmOK));
+  EXPECT_TRUE(d->Valid(cmCancel));
+  delete d;
+}
+
+}  // namespace
+}  // namespace kade::tv
