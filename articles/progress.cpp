@@ -6,87 +6,9 @@
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/console.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/cp437.h"
 
 namespace kade {
-
-namespace {
-
-void SetColors(uint8_t color) {
-  console::TextColor(color);
-  console::TextBackground(kJobBackground);
-}
-
-}  // namespace
-
-void ConsoleRows::Clear(int row, uint8_t color) const {
-  SetColors(color);
-  console::GotoXY(column_, row);
-  console::Write(std::string(static_cast<size_t>(width_), ' '));
-  console::GotoXY(column_, row);
-}
-
-void ConsoleRows::Show(int row, uint8_t color, std::string_view text) const {
-  Clear(row, color);
-  console::WriteLn(text);
-}
-
-void ConsoleRows::Put(int row, uint8_t color, std::string_view text) const {
-  SetColors(color);
-  console::GotoXY(column_, row);
-  console::WriteLn(text);
-}
-
-ConsoleTableJobProgress::ConsoleTableJobProgress(ConsoleRows rows, Keys keys, TextSource texts)
-    : rows_(rows), keys_(keys), texts_(std::move(texts)) {}
-
-void ConsoleTableJobProgress::JobStarted() {
-  rows_.Clear(9, kJobBlack);
-  rows_.Clear(10, kJobBlack);
-  rows_.Clear(12, kJobBlack);
-  rows_.Show(12, kJobBlack, texts_(keys_.started));
-  rows_.Show(8, kJobBlue, texts_(keys_.searching));
-}
-
-void ConsoleTableJobProgress::Searching() { rows_.Show(8, kJobBlue, texts_(keys_.searching)); }
-
-void ConsoleTableJobProgress::FileFound(std::string_view) {
-  rows_.Show(8, kJobBlue, texts_(keys_.found));
-}
-
-void ConsoleTableJobProgress::TableStarted(std::string_view table) {
-  rows_.Show(10, kJobBlue, texts_(keys_.tableStarted) + std::string(table) + ".DBF");
-}
-
-void ConsoleTableJobProgress::TableFinished(const TableReport& report) {
-  if (keys_.tableFinished != 0)
-    rows_.Show(10, kJobBlue, texts_(keys_.tableFinished) + report.table + ".DBF");
-}
-
-ConsoleTableJobProgress ConsoleListProgress(TextSource texts) {
-  return ConsoleTableJobProgress(ConsoleRows(kListColumn, kListWidth), {1707, 1705, 1706, 1701, 0},
-                                 std::move(texts));
-}
-
-ConsoleTableJobProgress ConsoleImportProgress(TextSource texts) {
-  return ConsoleTableJobProgress(ConsoleRows(kImportColumn, kImportWidth),
-                                 {1603, 1604, 1605, 1601, 1602}, std::move(texts));
-}
-
-void ConsoleExtractProgress::JobStarted() {
-  rows_.Clear(10, kJobBlack);
-  rows_.Clear(9, kJobBlack);
-  rows_.Put(9, kJobBlue, "Extraction started:  Record 0");
-}
-
-void ConsoleExtractProgress::RecordDone(uint32_t recordNumber) {
-  SetColors(kJobBlue);
-  console::GotoXY(kExtractNumberColumn, 9);
-  console::Write(std::string(kExtractNumberWidth, ' '));
-  console::GotoXY(kExtractNumberColumn, 9);
-  console::Write(std::to_string(recordNumber));
-}
 
 void BatchProgress::TableFinished(const TableReport& report) {
   std::string table = screen::Cp437ToUtf8(report.table);

@@ -1,7 +1,6 @@
 // Progress of the long database jobs (import, listing, extraction). The jobs themselves
 // never touch the screen: they report to a JobProgress. The dialogs use the console
-// implementations, which write the job's messages straight into the screen buffer at the
-// rows and columns the door's sysops know; the batch commands use BatchProgress, which
+// implementations of jobs/console_progress.h; the batch commands use BatchProgress, which
 // prints plain lines on stderr.
 #pragma once
 
@@ -48,78 +47,6 @@ class JobProgress {
 
 // The texts of the manager's resource strings, by key.
 using TextSource = std::function<std::string(uint16_t key)>;
-
-// Console colours of the job messages: black or blue text on light grey.
-inline constexpr uint8_t kJobBlack = 0;
-inline constexpr uint8_t kJobBlue = 1;
-inline constexpr uint8_t kJobBackground = 7;
-
-// Message rows of one job dialog: every message starts at `column` of its screen row and a
-// row is cleared with `width` blanks. Rows and columns count from 1.
-class ConsoleRows {
- public:
-  ConsoleRows(int column, int width) : column_(column), width_(width) {}
-  // Blanks the row in the colour.
-  void Clear(int row, uint8_t color) const;
-  // Clears the row, then writes the text and a line end, all in the colour.
-  void Show(int row, uint8_t color, std::string_view text) const;
-  // Writes the text and a line end without clearing first.
-  void Put(int row, uint8_t color, std::string_view text) const;
-  int column() const { return column_; }
-
- private:
-  int column_, width_;
-};
-
-// The list job's messages (column 14, rows cleared with 51 blanks).
-inline constexpr int kListColumn = 14, kListWidth = 51;
-// The import job's messages (column 20, 46 blanks).
-inline constexpr int kImportColumn = 20, kImportWidth = 46;
-// The extraction's messages (column 10, 53 blanks; the record number at column 38 of row 9,
-// cleared with 28 blanks).
-inline constexpr int kExtractColumn = 10, kExtractWidth = 53;
-inline constexpr int kExtractNumberColumn = 38, kExtractNumberWidth = 28;
-
-// The list and import jobs on the console: the job's resource strings on rows 8, 10 and 12.
-class ConsoleTableJobProgress : public JobProgress {
- public:
-  // The resource keys of one job's messages; 0 for a message the job does not show.
-  struct Keys {
-    uint16_t started;        // row 12, black
-    uint16_t searching;      // row 8, blue
-    uint16_t found;          // row 8, blue
-    uint16_t tableStarted;   // row 10, blue, followed by the table's name and ".DBF"
-    uint16_t tableFinished;  // row 10, blue, the same way
-  };
-  ConsoleTableJobProgress(ConsoleRows rows, Keys keys, TextSource texts);
-
-  void JobStarted() override;
-  void Searching() override;
-  void FileFound(std::string_view table) override;
-  void TableStarted(std::string_view table) override;
-  void TableFinished(const TableReport& report) override;
-
- private:
-  ConsoleRows rows_;
-  Keys keys_;
-  TextSource texts_;
-};
-
-// ListAllDatabases' messages: 1707, 1705, 1706, 1701.
-ConsoleTableJobProgress ConsoleListProgress(TextSource texts);
-// ImportAllTextFiles' messages: 1603, 1604, 1605, 1601 and 1602.
-ConsoleTableJobProgress ConsoleImportProgress(TextSource texts);
-
-// The extractions on the console: "Extraction started:  Record 0" on row 9, the number
-// replaced by each record's number.
-class ConsoleExtractProgress : public JobProgress {
- public:
-  void JobStarted() override;
-  void RecordDone(uint32_t recordNumber) override;
-
- private:
-  ConsoleRows rows_{kExtractColumn, kExtractWidth};
-};
 
 // Plain lines on a stream (stderr in the batch commands), one per table: what was imported,
 // listed or extracted. Texts from tables appear with their control bytes as glyphs.

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/screen/screen.h"
+#include "platform/screen/cp437.h"
 
 namespace kade::screen {
 

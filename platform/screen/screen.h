@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/screen/cp437.h"
+
 namespace kade::screen {
 
 struct Cell {
@@ -74,13 +76,5 @@ void PresentNow();
 // Shows the screen when the last showing is older than a few tens of milliseconds; the
 // console calls it while long jobs write progress.
 void PresentSoon();
-
-// CP437 <-> Unicode, all 256 glyphs (0x00-0x1F and 0x7F as their PC glyphs).
-char32_t Cp437ToUnicode(uint8_t ch);
-// The CP437 byte for a code point, or -1 when it has none.
-int UnicodeToCp437(char32_t cp);
-// Bytes in CP437 to UTF-8 text, every byte as its glyph (control bytes included), so text
-// from outside cannot drive a terminal.
-std::string Cp437ToUtf8(std::string_view bytes);
 
 }  // namespace kade::screen

@@ -1,0 +1,19 @@
+// The PC character set: code page 437 and Unicode, for the terminal back ends and for
+// batch output, which show table and message texts as their glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kade::screen {
+
+// CP437 <-> Unicode, all 256 glyphs (0x00-0x1F and 0x7F as their PC glyphs).
+char32_t Cp437ToUnicode(uint8_t ch);
+// The CP437 byte for a code point, or -1 when it has none.
+int UnicodeToCp437(char32_t cp);
+// Bytes in CP437 to UTF-8 text, every byte as its glyph (control bytes included), so text
+// from outside cannot drive a terminal.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace kade::screen
