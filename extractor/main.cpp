@@ -8,15 +8,17 @@ namespace {
 
 const char kUsage[] =
     "Usage: kadeext [COMMAND]\n"
-    "The KadeDoor extractor: writes an existing door article table, or a Xarvo article\n"
-    "table, as an import-text file (NAME.CVT) in the current folder, which the manager's\n"
-    "import reads back.\n"
+    "The KadeDoor extractor: writes an existing door article table, or a Xarvo\n"
+    "article table, as an import-text file (NAME.CVT) in the current folder, which\n"
+    "the manager's import reads back.\n"
     "\n"
-    "Commands, for scripts and cron:\n"
+    "Without a command it runs full-screen (menus, file dialog, mouse). Commands, for\n"
+    "scripts and cron:\n"
     "  door FILE     extract the door article table FILE (for example DBF001.DBF)\n"
     "  xarvo FILE    extract the Xarvo article table FILE (for example XARVO.DBF)\n"
     "  --help        show this text\n"
-    "  --version     show the version\n";
+    "  --version     show the version\n"
+    "See kadeext(1).\n";
 
 }  // namespace
 

@@ -8,12 +8,13 @@ namespace {
 
 const char kUsage[] =
     "Usage: kademgr [COMMAND]\n"
-    "The KadeDoor manager: edits the door's configuration (KADE.CFG) and menu control file\n"
-    "(KADE.CTL), builds the article databases from import texts and lists them, and shows the\n"
-    "door's usage reports from the BBS's Hudson message base. It works in the current folder,\n"
-    "the door's folder.\n"
+    "The KadeDoor manager: edits the door's configuration (KADE.CFG) and menu control\n"
+    "file (KADE.CTL), builds the article databases from import texts and lists them,\n"
+    "and shows the door's usage reports from the BBS's Hudson message base. It works\n"
+    "in the current folder, the door's folder.\n"
     "\n"
-    "Without a command it runs full-screen. Commands, for scripts and cron:\n"
+    "Without a command it runs full-screen (menus, dialogs, mouse). Commands, for\n"
+    "scripts and cron:\n"
     "  import        rebuild every DBFnnn.DBF from its import text DBFnnn.TXT\n"
     "  list          write every article table into KADELST.TXT\n"
     "  stats [--json]  show the door's statistics reports from the message base\n"
@@ -21,7 +22,7 @@ const char kUsage[] =
     "  --version     show the version\n"
     "\n"
     "Drive letters in the door's paths are mapped to host folders by KADE_DRIVES,\n"
-    "for example KADE_DRIVES='C=/srv/bbs/c;D=/mnt/d'.\n";
+    "for example KADE_DRIVES='C=/srv/bbs/c;D=/mnt/d'. See kademgr(1).\n";
 
 }  // namespace
 

@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
 #include "manager/resources.h"
+#include "platform/dos/dos.h"
 
 namespace kade {
 
@@ -40,8 +43,24 @@ StartupMode CurrentStartupMode() { return g_mode; }
 
 bool ResourceFilePresent() { return FileFound(kResourceFileName); }
 
+std::string ResourceCopyHint(std::string_view programDir) {
+  const std::string data = dos::DataDirectory(programDir);
+  if (data.empty()) return {};
+  std::vector<dos::DirEntry> found;
+  if (dos::FindFiles(data + std::string(kResourceFileName), 0, found) != 0 || found.empty()) return {};
+  // Quoted for the shell, so the line can be pasted as it is.
+  std::string quoted = "'";
+  for (char c : found.front().hostPath) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return "Copy the installed one with: cp " + quoted + "' .";
+}
+
 void StopWithoutResourceFile(StartupMode mode) {
   WriteLines(mode, kNoResourceFileLines);
+  if (std::string hint = ResourceCopyHint(dos::ProgramDirectory()); !hint.empty()) {
+    std::FILE* out = mode == StartupMode::kBatch ? stderr : stdout;
+    std::fprintf(out, "%s\n", hint.c_str());
+    std::fflush(out);
+  }
   Halt(mode == StartupMode::kBatch ? 1 : 0);
 }
 

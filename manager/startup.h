@@ -4,7 +4,8 @@
 //  1. KADEMGR.TVR must be in the current directory (a directory search of the current
 //     directory only, FileFound; the search path does not count). When it is missing the
 //     program writes "KADEMGR.TVR not Found !!!", an empty line and "Please correct !!!"
-//     and ends, without touching any other file.
+//     and ends, without touching any other file. When an installed copy exists
+//     (dos::DataDirectory), one more line gives the command that copies it there.
 //     A KADE_CTL_KEY setting that is not 7 characters long stops the program with a message
 //     and exit code 1.
 //  2. ReadConfig("KADE.CFG") loads the door configuration into ConfigRecord, creating the
@@ -15,6 +16,9 @@
 //     "Strings" list stops with the lines of kNoStringListLines and exit code 1.
 // Every stop is a kade::Halt, so the exit steps run on the way out.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace kade {
 
@@ -37,6 +41,9 @@ bool ResourceFilePresent();
 // Writes the three lines of the missing resource file and halts with the mode's exit code
 // (0 full-screen, 1 batch).
 [[noreturn]] void StopWithoutResourceFile(StartupMode mode);
+// The line that tells how to copy the installed KADEMGR.TVR of a program in programDir
+// into the current directory, or "" when there is no installed copy.
+std::string ResourceCopyHint(std::string_view programDir);
 
 // Writes the lines of a resource file without a string list and halts with
 // kNoStringListExitCode.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -733,6 +734,17 @@ std::string ProgramDirectory() {
   std::string p = ProgramPath();
   size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
+}
+
+std::string DataDirectory(std::string_view programDir) {
+  if (programDir.empty()) return {};
+  std::string dir(programDir);
+  if (dir.back() != '/') dir += '/';
+  dir += "../share/kadedoor";
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (!realpath(dir.c_str(), resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return std::string(resolved) + "/";
 }
 
 std::string GetEnv(std::string_view name) {

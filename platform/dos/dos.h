@@ -156,6 +156,10 @@ DateTime Now();
 std::string ProgramPath();
 // The folder of the program, with a trailing slash.
 std::string ProgramDirectory();
+// The folder of the installed data files (resource and help files) of a program in
+// programDir: "../share/kadedoor/" beside it, as installing and the package lay them out,
+// with a trailing slash; "" when there is no such folder.
+std::string DataDirectory(std::string_view programDir);
 
 std::string GetEnv(std::string_view name);
 

@@ -237,12 +237,12 @@ std::string EncodeHelpFile(const std::vector<THelpTopic>& topics, const std::vec
 std::string FindHelpFile(std::string_view fileName, std::string_view programDir) {
   std::vector<dos::DirEntry> found;
   if (dos::FindFiles(fileName, 0, found) == 0 && !found.empty()) return found.front().hostPath;
-  if (!programDir.empty()) {
-    std::string pattern(programDir);
-    if (pattern.back() != '/' && pattern.back() != '\\') pattern += '/';
-    pattern += fileName;
+  for (std::string dir : {std::string(programDir), dos::DataDirectory(programDir)}) {
+    if (dir.empty()) continue;
+    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
     found.clear();
-    if (dos::FindFiles(pattern, 0, found) == 0 && !found.empty()) return found.front().hostPath;
+    if (dos::FindFiles(dir + std::string(fileName), 0, found) == 0 && !found.empty())
+      return found.front().hostPath;
   }
   return {};
 }

@@ -104,8 +104,9 @@ std::string EncodeHelpFile(const std::vector<THelpTopic>& topics,
                            const std::vector<size_t>& topicOf);
 
 // Looks for a help file by its name: in the current directory first, then in programDir (a
-// folder; empty to skip it). Both are directory searches (case-blind, DOS names). Returns
-// the path to open, or "" when neither holds it.
+// folder; empty to skip it), then in the installed data folder beside it
+// (dos::DataDirectory). All are directory searches (case-blind, DOS names). Returns the
+// path to open, or "" when none holds it.
 std::string FindHelpFile(std::string_view fileName, std::string_view programDir);
 
 }  // namespace kade::tv

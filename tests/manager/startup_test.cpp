@@ -82,6 +82,21 @@ TEST_F(StartupTest, WithoutTheResourceFileThreeLinesAndNothingTouched) {
   EXPECT_FALSE(Exists(dir_.File("KADE.CFG")));
 }
 
+// An installed copy (PREFIX/share/kadedoor beside PREFIX/bin) is named with the command
+// that copies it, quoted for the shell; without one there is no such line.
+TEST_F(StartupTest, AnInstalledResourceFileIsNamedWithTheCommandThatCopiesIt) {
+  const std::string prefix = dir_.File("it's here");
+  std::filesystem::create_directories(prefix + "/bin");
+  EXPECT_EQ(ResourceCopyHint(prefix + "/bin/"), "");
+  std::filesystem::create_directories(prefix + "/share/kadedoor");
+  EXPECT_EQ(ResourceCopyHint(prefix + "/bin/"), "");
+  WriteFile(prefix + "/share/kadedoor/KADEMGR.TVR", BuiltTvrBytes());
+  const std::string real = std::filesystem::canonical(prefix + "/share/kadedoor/KADEMGR.TVR").string();
+  std::string quoted;
+  for (char c : real) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  EXPECT_EQ(ResourceCopyHint(prefix + "/bin/"), "Copy the installed one with: cp '" + quoted + "' .");
+}
+
 TEST_F(StartupTest, AResourceFileOnThePathDoesNotCount) {
   std::filesystem::create_directory(dir_.File("bin"));
   WriteFile(dir_.File("bin/KADEMGR.TVR"), BuiltTvrBytes());

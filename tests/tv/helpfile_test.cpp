@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <set>
 
 #include "platform/dos/dos.h"
@@ -169,14 +171,22 @@ TEST(HelpTopic, LayoutWrapsAtBlanksAndKeepsReferencesWhole) {
   EXPECT_EQ(places[0].column, 4);
 }
 
-TEST(HelpFile, FoundBesideTheProgramAndTheCurrentFolderWins) {
-  TempDir cwd, program;
+// The order of the search: the current folder, the program's folder, then the installed
+// data folder (PREFIX/share/kadedoor beside PREFIX/bin).
+TEST(HelpFile, FoundInstalledThenBesideTheProgramAndTheCurrentFolderWins) {
+  TempDir cwd, prefix;
   cwd.ChangeInto();
-  EXPECT_EQ(FindHelpFile("KADEHLP.HLP", program.path() + "/"), "");
-  WriteFile(program.File("kadehlp.hlp"), "x");
-  EXPECT_EQ(FindHelpFile("KADEHLP.HLP", program.path() + "/"), program.File("kadehlp.hlp"));
+  std::filesystem::create_directories(prefix.File("bin"));
+  std::filesystem::create_directories(prefix.File("share/kadedoor"));
+  const std::string program = prefix.File("bin") + "/";
+  EXPECT_EQ(FindHelpFile("KADEHLP.HLP", program), "");
+  WriteFile(prefix.File("share/kadedoor/KADEHLP.HLP"), "i");
+  std::string found = FindHelpFile("KADEHLP.HLP", program);
+  EXPECT_EQ(std::filesystem::canonical(found), std::filesystem::canonical(prefix.File("share/kadedoor/KADEHLP.HLP")));
+  WriteFile(prefix.File("bin/kadehlp.hlp"), "x");
+  EXPECT_EQ(FindHelpFile("KADEHLP.HLP", program), prefix.File("bin/kadehlp.hlp"));
   WriteFile(cwd.File("KADEHLP.HLP"), "y");
-  std::string found = FindHelpFile("KADEHLP.HLP", program.path() + "/");
+  found = FindHelpFile("KADEHLP.HLP", program);
   EXPECT_NE(found.find(cwd.path()), std::string::npos) << found;
   EXPECT_EQ(found.substr(found.size() - 11), "KADEHLP.HLP");
 }
