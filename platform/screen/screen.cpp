@@ -8,7 +8,7 @@ namespace kade::screen {
 namespace {
 
 constexpr int kMinWidth = 80;
-constexpr int kMinHeight = 25;
+constexpr int kMinHeight = 24;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The PC text screen: one buffer of cells (a CP437 character and a PC colour attribute),
-// the size of the terminal and at least 80 x 25. Views and the console draw into it; a
+// the size of the terminal and at least 80 x 24 (a smaller terminal shows a notice instead,
+// see platform/term/terminal.h). Views and the console draw into it; a
 // terminal back end (platform/term) shows it by sending only the cells that changed.
 #pragma once
 
@@ -23,7 +24,7 @@ class ScreenBuffer {
   ScreenBuffer(int width = 80, int height = 25);
   int width() const { return width_; }
   int height() const { return height_; }
-  // Resizes to at least 80 x 25; the contents are kept where they fit.
+  // Resizes to at least 80 x 24; the contents are kept where they fit.
   void Resize(int width, int height);
 
   // 0-based; reads outside give a blank cell, writes outside are dropped.

@@ -221,9 +221,10 @@ void CursesTerminal::TakeOver() {
   resize_term(h, w);
   termW_ = w;
   termH_ = h;
-  screen::Screen().Resize(std::max(80, w), std::max(25, h));
+  screen::Screen().Resize(w, h);
   clearok(curscr, TRUE);
   sent_.clear();
+  noticeShown_ = false;
   sentW_ = sentH_ = 0;
   WriteAll(d.fd, kMouseOn, sizeof kMouseOn - 1);
   // Lines written to stderr while the screen is up would scribble over it: they wait in a
@@ -365,8 +366,10 @@ bool CursesTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
       termH_ = h;
       clearok(curscr, TRUE);
       sent_.clear();
-      out.push_back(InputEvent::Resize(std::max(80, w), std::max(25, h)));
+      noticeShown_ = false;
+      out.push_back(InputEvent::Resize(w, h));
     }
+    if (!ScreenFits(termW_, termH_)) DropBlindInput(out, before);
     if (out.size() > before || woke) return true;
     if (r == 0 && !decoder_.HasPending()) return false;
     if (r < 0) return false;  // interrupted: let the caller look at the signal flags
@@ -384,8 +387,25 @@ short CursesTerminal::Pair(int fg, int bg) {
   return p;
 }
 
+void CursesTerminal::ShowSmallTerminalNotice() {
+  if (noticeShown_) return;
+  werase(stdscr);
+  wattrset(stdscr, A_NORMAL);
+  mvwaddstr(stdscr, 0, 0, SmallTerminalNotice(termW_, termH_).c_str());
+  curs_set(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  std::fflush(impl_->out);
+  noticeShown_ = true;
+  sent_.clear();  // everything is sent again when the terminal has grown
+}
+
 void CursesTerminal::Present() {
   if (!active_) return;
+  if (!ScreenFits(termW_, termH_)) {
+    ShowSmallTerminalNotice();
+    return;
+  }
   screen::ScreenBuffer& s = screen::Screen();
   if (sentW_ != s.width() || sentH_ != s.height() || sent_.empty()) {
     sentW_ = s.width();

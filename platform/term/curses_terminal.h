@@ -40,6 +40,8 @@ class CursesTerminal : public Terminal {
   void GiveBack();
   void ReadSize(int& w, int& h) const;
   short Pair(int fg, int bg);
+  // Below the smallest size: the one-line notice instead of the screen.
+  void ShowSmallTerminalNotice();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -53,6 +55,7 @@ class CursesTerminal : public Terminal {
   std::vector<screen::Cell> sent_;
   int sentW_ = 0, sentH_ = 0;
   int termW_ = 80, termH_ = 25;
+  bool noticeShown_ = false;
   InputDecoder decoder_;
 };
 

@@ -112,15 +112,47 @@ bool HeadlessTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
     width_ = e.width;
     height_ = e.height;
   }
+  const size_t before = out.size();
   out.push_back(e);
+  if (!ScreenFits(width_, height_)) DropBlindInput(out, before);
   nowMs_ += 1;
   return true;
+}
+
+void HeadlessTerminal::ShowSmallTerminalNotice() {
+  if (shownW_ != width_ || shownH_ != height_) {
+    shownW_ = width_;
+    shownH_ = height_;
+    shown_.assign(static_cast<size_t>(shownW_ * shownH_), screen::Cell{0, 0});
+  }
+  const std::string notice = SmallTerminalNotice(width_, height_);
+  for (int y = 0; y < shownH_; ++y)
+    for (int x = 0; x < shownW_; ++x) {
+      const size_t i = static_cast<size_t>(x);
+      screen::Cell c{static_cast<uint8_t>(y == 0 && i < notice.size() ? notice[i] : ' '), 0x07};
+      screen::Cell& old = shown_[static_cast<size_t>(y * shownW_ + x)];
+      if (!(c == old)) {
+        old = c;
+        ++lastCellsSent_;
+      }
+    }
+  noticeShown_ = true;
 }
 
 void HeadlessTerminal::Present() {
   screen::ScreenBuffer& s = screen::Screen();
   ++presents_;
   lastCellsSent_ = 0;
+  if (!ScreenFits(width_, height_)) {
+    ShowSmallTerminalNotice();
+    cellsSent_ += lastCellsSent_;
+    return;
+  }
+  if (noticeShown_) {
+    // Back from the notice: the whole screen again, as a real terminal needs it.
+    noticeShown_ = false;
+    shownW_ = shownH_ = 0;
+  }
   if (shownW_ != s.width() || shownH_ != s.height()) {
     shownW_ = s.width();
     shownH_ = s.height();

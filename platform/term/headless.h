@@ -1,6 +1,7 @@
 // The headless back end for tests: the screen lives in memory, input comes from a script
 // of keys, mouse events, resizes, pauses and test actions, and the clock stands still
-// unless the script moves it. When the script runs out while the program still waits for
+// unless the script moves it. Below 80 x 24 it shows the one-line notice of terminal.h, as
+// the real back end does. When the script runs out while the program still waits for
 // input, Wait throws ScriptEnded so a test never hangs.
 #pragma once
 
@@ -76,6 +77,9 @@ class HeadlessTerminal : public Terminal {
     int ms = 0;
     std::function<void()> action;
   };
+  // Below the smallest size the terminal shows the notice, as the real one does.
+  void ShowSmallTerminalNotice();
+
   std::deque<Step> script_;
   int width_, height_, colors_;
   std::vector<screen::Cell> shown_;
@@ -85,6 +89,7 @@ class HeadlessTerminal : public Terminal {
   uint64_t cellsSent_ = 0, lastCellsSent_ = 0;
   int presents_ = 0, bells_ = 0, suspends_ = 0;
   bool started_ = false;
+  bool noticeShown_ = false;
 };
 
 }  // namespace kade::term

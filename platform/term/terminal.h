@@ -5,12 +5,23 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/screen/screen.h"
 #include "platform/term/input.h"
 
 namespace kade::term {
+
+// The smallest terminal the screen is shown on. A smaller one shows SmallTerminalNotice on
+// its first row instead of a cut-off screen, and keys and mouse events typed blind on it
+// are dropped; the screen comes back when the terminal grows.
+constexpr int kMinColumns = 80, kMinRows = 24;
+inline bool ScreenFits(int columns, int rows) { return columns >= kMinColumns && rows >= kMinRows; }
+// The notice for a terminal of columns x rows, cut to its width.
+std::string SmallTerminalNotice(int columns, int rows);
+// Removes the key and mouse events from out, starting at index from (resizes stay).
+void DropBlindInput(std::vector<InputEvent>& out, size_t from);
 
 class Terminal : public screen::Presenter {
  public:

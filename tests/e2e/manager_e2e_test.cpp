@@ -110,6 +110,25 @@ TEST_F(E2eManager, TheDesktopFollowsAResize) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
+// 80 x 24, the default of most terminals and SSH sessions: the whole screen, status line
+// included; below it the notice, and the screen back when the window grows again.
+TEST_F(E2eManager, EightyByTwentyFourShowsTheStatusLineAndSmallerANotice) {
+  WithResources();
+  TmuxSession s(dir_.path(), Manager(), 80, 24);
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  EXPECT_TRUE(s.WaitForRow(23, "Alt-X Exit")) << s.Screen();
+  s.Resize(70, 20);
+  EXPECT_TRUE(s.WaitForRow(0, "Please make the window at least 80 x 24 (now 70 x 20)")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("ZuveRidozod"), std::string::npos) << s.Screen();
+  s.Resize(80, 24);
+  EXPECT_TRUE(s.WaitForRow(23, "Alt-X Exit")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << "the about box is back\n" << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+}
+
 // The program's process id, written by the shell that then becomes the program.
 std::string WithPid(const std::string& pidFile, const std::string& command) {
   return "sh -c 'echo $$ > " + pidFile + "; exec " + command + "'";

@@ -25,11 +25,12 @@ std::string Quote(const std::string& s) {
 
 bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-TmuxSession::TmuxSession(const std::string& dir, const std::string& command) {
+TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int width, int height) {
   static int counter = 0;
   socket_ = "kade-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   std::string inner = command + "; echo EXIT=$?; sleep 600";
-  Run("new-session -d -x 80 -y 25 -c " + Quote(dir) + " " + Quote(inner));
+  Run("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -c " + Quote(dir) + " " +
+      Quote(inner));
 }
 
 TmuxSession::~TmuxSession() { Run("kill-server"); }

@@ -1,5 +1,5 @@
 // A program running in a private tmux server (its own socket, no configuration file) in a
-// fixed 80 x 25 window; the screen is read by polling, never by sleeping a fixed time.
+// fixed window, 80 x 25 unless a test asks for another size; the screen is read by polling, never by sleeping a fixed time.
 #pragma once
 
 #include <string>
@@ -11,9 +11,9 @@ class TmuxSession {
  public:
   // Whether tmux can be run here; tests skip without it.
   static bool Available();
-  // Starts `command` (a shell command line) in `dir`; when it ends, the pane prints
-  // "EXIT=<code>" and stays open.
-  TmuxSession(const std::string& dir, const std::string& command);
+  // Starts `command` (a shell command line) in `dir` in a window of width x height; when it
+  // ends, the pane prints "EXIT=<code>" and stays open.
+  TmuxSession(const std::string& dir, const std::string& command, int width = 80, int height = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

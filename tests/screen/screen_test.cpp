@@ -5,16 +5,19 @@
 namespace kade::screen {
 namespace {
 
-TEST(ScreenBuffer, NeverSmallerThanThePcScreen) {
+// The smallest screen is 80 x 24, the default of most terminals and SSH sessions.
+TEST(ScreenBuffer, NeverSmallerThanEightyByTwentyFour) {
   ScreenBuffer small(40, 10);
   EXPECT_EQ(small.width(), 80);
-  EXPECT_EQ(small.height(), 25);
+  EXPECT_EQ(small.height(), 24);
   small.Resize(132, 50);
   EXPECT_EQ(small.width(), 132);
   EXPECT_EQ(small.height(), 50);
   small.Resize(20, 20);
   EXPECT_EQ(small.width(), 80);
-  EXPECT_EQ(small.height(), 25);
+  EXPECT_EQ(small.height(), 24);
+  small.Resize(80, 24);
+  EXPECT_EQ(small.height(), 24);
 }
 
 TEST(ScreenBuffer, ResizeKeepsWhatFits) {

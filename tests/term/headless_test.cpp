@@ -50,5 +50,41 @@ TEST(HeadlessTerminal, ScriptOrderPausesAndEnd) {
   t.Stop();
 }
 
+// The notice is cut to the terminal's width; keys and clicks on it are dropped, resizes
+// are not.
+TEST(HeadlessTerminal, BelowEightyByTwentyFourOnlyTheNotice) {
+  struct Row {
+    int width, height;
+    std::string firstRow;
+  };
+  const Row rows[] = {
+      {80, 23, "Please make the window at least 80 x 24 (now 80 x 23)"},
+      {79, 24, "Please make the window at least 80 x 24 (now 79 x 24)"},
+      {20, 5, "Please make the wind"},
+  };
+  for (const Row& r : rows) {
+    HeadlessTerminal t(r.width, r.height);
+    t.Start();
+    screen::Screen().Clear(0x1F);
+    t.Present();
+    std::string expected = r.firstRow + std::string(static_cast<size_t>(r.width) - r.firstRow.size(), ' ');
+    EXPECT_EQ(t.Row(0), expected) << r.width << " x " << r.height;
+    EXPECT_EQ(t.Row(1), std::string(static_cast<size_t>(r.width), ' '));
+    EXPECT_EQ(t.CellAt(0, 1).attr, 0x07) << "not the screen's colours";
+    t.Key(kbF10);
+    t.Click(1, 1);
+    t.ResizeTo(80, 24);
+    std::vector<InputEvent> out;
+    for (int i = 0; i < 3; ++i) t.Wait(1000, out);
+    EXPECT_TRUE(out.empty()) << "key and click dropped";
+    t.Wait(1000, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], InputEvent::Resize(80, 24));
+    t.Present();
+    EXPECT_EQ(t.CellAt(0, 1).attr, 0x1F) << "the screen is back";
+    t.Stop();
+  }
+}
+
 }  // namespace
 }  // namespace kade::term

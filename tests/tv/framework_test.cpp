@@ -267,6 +267,49 @@ TEST_F(FrameworkTest, ResizeMovesStatusLineAndDesktop) {
   RunApp(app);
 }
 
+TEST_F(FrameworkTest, EightyByTwentyFourPutsTheStatusLineOnTheLastRow) {
+  term::HeadlessTerminal small(80, 24);
+  TestApp app(small);
+  small.Then([&] {
+    EXPECT_NE(small.Row(23).find("Alt-X Exit  F2 Second"), std::string::npos) << small.Text();
+    EXPECT_EQ(TProgram::deskTop->size.y, 22);
+  });
+  small.Key(AltCode('X'));
+  app.Run();
+  EXPECT_EQ(app.endState, cmQuit);
+}
+
+// Below 80 x 24 the terminal shows one line asking for a larger window; what is typed on it
+// does nothing; when the window grows the whole screen comes back as it was.
+TEST_F(FrameworkTest, BelowEightyByTwentyFourANoticeUntilTheWindowGrows) {
+  TestApp app(term);
+  term.ResizeTo(79, 30);
+  term.Then([&] {
+    EXPECT_EQ(term.Row(0), std::string("Please make the window at least 80 x 24 (now 79 x 30)") + std::string(26, ' '))
+        << term.Text();
+    EXPECT_FALSE(term.Shows("Alt-X Exit"));
+  });
+  term.ResizeTo(60, 20);
+  term.Key(kbF10);  // typed blind: dropped
+  term.Key(kbF2);
+  term.Then([&] {
+    EXPECT_EQ(term.Row(0), std::string("Please make the window at least 80 x 24 (now 60 x 20)") + std::string(7, ' '));
+    EXPECT_EQ(term.Text(), term.Row(0) + "\n" + [] {
+      std::string blank;
+      for (int y = 1; y < 20; ++y) blank += std::string(60, ' ') + "\n";
+      return blank;
+    }()) << "one line on a blank terminal of 60 x 20";
+  });
+  term.ResizeTo(80, 24);
+  term.Then([&] {
+    EXPECT_EQ(term.Row(0).substr(0, 14), "  File  Edit  ") << term.Text();
+    EXPECT_NE(term.Row(23).find("Alt-X Exit"), std::string::npos) << term.Text();
+    EXPECT_EQ(term.Row(5).substr(0, 9), "░░░");
+  });
+  RunApp(app);
+  EXPECT_EQ(app.commands, std::vector<uint16_t>{}) << "nothing typed on the notice arrived";
+}
+
 TEST_F(FrameworkTest, BrokenResourceStreamGivesTheScreenBackFirst) {
   TestApp app(term);
   EXPECT_THROW(StopOnStreamError(stReadError, 0), RunError);
