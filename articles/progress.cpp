@@ -52,15 +52,18 @@ std::string JobErrorText(uint16_t code) {
   return "run-time error " + std::to_string(code) + " (" + text + ")";
 }
 
-std::string MissingMemoNote(uint16_t code, std::string_view table) {
-  if (code != dos::kFileNotFound) return {};
+std::string MemoFileNote(uint16_t code, std::string_view table) {
+  const bool damaged = code == kErrBadMemoBlock || code == kErrMemoBlockRange || code == kErrMemoLength ||
+                       code == kErrMemoUnterminated;
+  if (code != dos::kFileNotFound && !damaged) return {};
   std::string base(table);
   if (base.size() > 4 && UpperText(base.substr(base.size() - 4)) == ".DBF") base.resize(base.size() - 4);
   std::string host;
-  if (dos::ResolveExisting(base + ".DBF", host) != 0 || dos::ResolveExisting(base + ".DBT", host) == 0) return {};
+  const bool memoThere = dos::ResolveExisting(base + ".DBT", host) == 0;
+  if (!damaged && (dos::ResolveExisting(base + ".DBF", host) != 0 || memoThere)) return {};
   std::string dir, file;
   dos::SplitName(base, dir, file);
-  return "; its memo file " + screen::Cp437ToUtf8(UpperText(file)) + ".DBT is missing";
+  return "; its memo file " + UpperText(file) + (damaged ? ".DBT is damaged" : ".DBT is missing");
 }
 
 }  // namespace kade

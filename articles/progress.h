@@ -72,9 +72,11 @@ class BatchProgress : public JobProgress {
 // codes (1001 and up), the run time's text for DOS and run-time codes.
 std::string JobErrorText(uint16_t code);
 
-// For a batch message: "; its memo file DBF001.DBT is missing" when a job that failed with
-// DOS code 2 on the table `table` (a path, with or without ".DBF") met a table file without
-// its memo file, so the sysop is not left wondering which file was not found; otherwise "".
-std::string MissingMemoNote(uint16_t code, std::string_view table);
+// For a batch message about the table `table` (a path, with or without ".DBF"): "; its memo
+// file DBF001.DBT is missing" when the job failed with DOS code 2 on a table file without
+// its memo file, "; its memo file DBF001.DBT is damaged" when it failed with an engine code
+// of a damaged memo; otherwise "". CP437, like the other parts of a batch sentence (see
+// articles/batchjob.h).
+std::string MemoFileNote(uint16_t code, std::string_view table);
 
 }  // namespace kade

@@ -2,8 +2,8 @@
 // folder.
 #include <cstdio>
 
+#include "articles/batchjob.h"
 #include "articles/progress.h"
-#include "common/runtime.h"
 #include "engine/datafile.h"
 #include "engine/engine_errors.h"
 #include "extractor/batch.h"
@@ -25,30 +25,29 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
     return 2;
   }
   const std::string& path = args[0];
-  std::string shown = screen::Cp437ToUtf8(path);
-  std::string host;
-  if (dos::ResolveExisting(path, host) != 0 || dos::DirectoryExists(path)) {
-    std::fprintf(stderr, "kadeext: %s: no such file\n", shown.c_str());
-    return 1;
-  }
-  if (!IsTableFileName(path)) {
-    std::fprintf(stderr, "kadeext: %s: not a table file (the name of a table ends in .DBF)\n", shown.c_str());
-    return 1;
-  }
   BatchProgress progress("kadeext", BatchProgress::Job::kExtract);
-  try {
-    ExtractResult result = extract(path, progress);
-    std::printf("Created File: %s (%u %s)\n", screen::Cp437ToUtf8(result.createdFile).c_str(),
-                result.records, result.records == 1 ? "record" : "records");
-    return 0;
-  } catch (const RunError& error) {
-    if (error.isHalt()) throw;
-    bool fieldError = error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType;
-    std::fprintf(stderr, "kadeext: cannot extract %s into %s: %s%s\n", shown.c_str(),
-                 screen::Cp437ToUtf8(OutputNameFor(path)).c_str(), JobErrorText(error.code()).c_str(),
-                 fieldError ? fieldHint : MissingMemoNote(error.code(), path).c_str());
-    return 1;
-  }
+  return RunBatchJob(
+      "kadeext",
+      [&] {
+        std::string host;
+        if (dos::ResolveExisting(path, host) != 0 || dos::DirectoryExists(path)) {
+          SayBatch("kadeext", path + ": no such file");
+          return 1;
+        }
+        if (!IsTableFileName(path)) {
+          SayBatch("kadeext", path + ": not a table file (the name of a table ends in .DBF)");
+          return 1;
+        }
+        ExtractResult result = extract(path, progress);
+        std::printf("Created File: %s (%u %s)\n", screen::Cp437ToUtf8(result.createdFile).c_str(), result.records,
+                    result.records == 1 ? "record" : "records");
+        return 0;
+      },
+      [&](const RunError& error) {
+        bool fieldError = error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType;
+        return "cannot extract " + path + " into " + OutputNameFor(path) + ": " + JobErrorText(error.code()) +
+               (fieldError ? std::string(fieldHint) : MemoFileNote(error.code(), path));
+      });
 }
 
 }  // namespace

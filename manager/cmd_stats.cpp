@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/errorlog.h"
+#include "articles/batchjob.h"
+#include "articles/progress.h"
 #include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/batch.h"
@@ -28,10 +29,7 @@ constexpr uint16_t kNoControlFileText = 3;
 constexpr uint16_t kNoMessageBaseText = 1501;
 constexpr uint16_t kReadingText = 6702;
 
-void Say(const std::string& cp437) {
-  std::string line = "kademgr: " + screen::Cp437ToUtf8(cp437) + "\n";
-  std::fputs(line.c_str(), stderr);
-}
+void Say(const std::string& cp437) { SayBatch("kademgr", cp437); }
 
 // A prerequisite of the statistics: the file must be there, else the resource string's
 // message (or, should the string be missing, the file's name) and failure.
@@ -53,43 +51,44 @@ int BatchStats(const std::vector<std::string>& args) {
     }
     json = true;
   }
-  ManagerStartup(StartupMode::kBatch);
-
   const ConfigRecord& config = TheConfig();
-  if (!Present(std::string(kControlFileName), kNoControlFileText)) return 1;
-  if (!Present(std::string(kConfigFileName), kNoConfigText)) return 1;
-  if (!Present(MessageBaseDirectory(config.messageBasePath) + "MSGTXT.BBS", kNoMessageBaseText)) {
-    const std::string& path = config.messageBasePath;
-    if (path.size() >= 2 && path[1] == ':' && dos::DriveRoot(path[0]).empty()) {
-      const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-      const char folder = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
-      Say(std::string("drive ") + drive + ": is not mapped to a folder; set KADE_DRIVES, for example KADE_DRIVES='" +
-          drive + "=/srv/bbs/" + folder + "'");
-    }
-    return 1;
-  }
-
-  LoadControlFile();
-  StatisticsBook& book = TheStatistics();
-  bool found = false;
-  try {
-    found = ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(kReadingText)); });
-  } catch (const RunError& error) {
-    if (error.isHalt()) throw;
-    // A damaged or unreadable message base: say which, and fail like every batch command.
-    Say("the message base " + MessageBaseDirectory(config.messageBasePath) + " cannot be read: run-time error " +
-        std::to_string(error.code()) + " (" + ErrorText(error.code()) + ")");
-    return 1;
-  }
-  if (!found) {
-    Say("the firm-area board " + std::to_string(config.firmAreaBoard) + " of the message base " +
-        config.messageBasePath + " holds no messages");
-    return 1;
-  }
-  std::string out = json ? StatisticsReportJson(book, TheControl()) : StatisticsReportText(book, TheControl());
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
-  return std::ferror(stdout) ? 1 : 0;
+  return RunBatchJob(
+      "kademgr",
+      [&] {
+        ManagerStartup(StartupMode::kBatch);
+        if (!Present(std::string(kControlFileName), kNoControlFileText)) return 1;
+        if (!Present(std::string(kConfigFileName), kNoConfigText)) return 1;
+        if (!Present(MessageBaseDirectory(config.messageBasePath) + "MSGTXT.BBS", kNoMessageBaseText)) {
+          const std::string& path = config.messageBasePath;
+          if (path.size() >= 2 && path[1] == ':' && dos::DriveRoot(path[0]).empty()) {
+            const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+            const char folder = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+            Say(std::string("drive ") + drive + ": is not mapped to a folder; set KADE_DRIVES, for example "
+                "KADE_DRIVES='" + drive + "=/srv/bbs/" + folder + "'");
+          }
+          return 1;
+        }
+        ReadStartupFile(
+            kControlFileName, [] { LoadControlFile(); },
+            "where a control file holds " + std::to_string(kControlRecordSize) + " (or " +
+                std::to_string(kControlRecordSize645) + " or " + std::to_string(kControlRecordSize725) +
+                " in its older forms)");
+        StatisticsBook& book = TheStatistics();
+        if (!ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(kReadingText)); })) {
+          Say("the firm-area board " + std::to_string(config.firmAreaBoard) + " of the message base " +
+              config.messageBasePath + " holds no messages");
+          return 1;
+        }
+        std::string out = json ? StatisticsReportJson(book, TheControl()) : StatisticsReportText(book, TheControl());
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+        return std::ferror(stdout) ? 1 : 0;
+      },
+      [&](const RunError& error) {
+        // Past the start-up reads only the message base is read: it is damaged or unreadable.
+        return "the message base " + MessageBaseDirectory(config.messageBasePath) + " cannot be read: " +
+               JobErrorText(error.code());
+      });
 }
 
 }  // namespace kade

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
+#include "articles/batchjob.h"
 #include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/config.h"
@@ -80,8 +80,10 @@ void ManagerStartup(StartupMode mode) {
     std::fflush(out);
     Halt(1);
   }
-  ReadConfig("KADE.CFG");
-  OpenResources(kResourceFileName);
+  // Each read names its file when it fails (a batch command says which file and why).
+  ReadStartupFile(kConfigFileName, [] { ReadConfig(kConfigFileName); });
+  ReadStartupFile(kResourceFileName, [] { OpenResources(kResourceFileName); },
+                  "it is damaged or not the resource file of this version");
 }
 
 }  // namespace kade

@@ -1,8 +1,11 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +61,36 @@ std::string BinDir() {
 }
 
 std::string SourceDir() { return KADE_SOURCE_DIR_FALLBACK; }
+
+ProgramRun RunBuiltProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env) {
+  TempDir streams;
+  const std::string outName = streams.File("out"), errName = streams.File("err"), path = BinDir() + "/" + program;
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(dir.c_str()) != 0)
+      _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  ProgramRun run;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = Exists(outName) ? ReadFile(outName) : "";
+  run.err = Exists(errName) ? ReadFile(errName) : "";
+  return run;
+}
 
 void ExpectGoldenScreen(const std::string& shown, const std::string& name) {
   const std::string path = SourceDir() + "/tests/data/" + name;

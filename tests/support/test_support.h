@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kade::test {
 
@@ -32,6 +33,17 @@ bool Exists(const std::string& path);
 std::string BinDir();
 // The source tree's root.
 std::string SourceDir();
+
+// What a run of a built program gave: its exit code (-1 when a signal ended it) and what
+// it wrote on stdout and stderr.
+struct ProgramRun {
+  int code = -1;
+  std::string out, err;
+};
+// Runs BinDir()/PROGRAM with `args` in the folder `dir`, stdin from /dev/null, the
+// settings `env` ("NAME=value") added to the environment, and waits for its end.
+ProgramRun RunBuiltProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env = {});
 
 // Compares a screen's text (rows joined by '\n') with the golden file tests/data/NAME and
 // adds a failure that lists the differing rows. With KADE_UPDATE_GOLDEN=1 in the
