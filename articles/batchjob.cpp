@@ -7,7 +7,7 @@
 
 #include "articles/progress.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/cp437.h"
 
 namespace kade {
 
