@@ -204,19 +204,48 @@ std::string KeyNumber(double value, int width, int decimals) {
   return TrimLeading(RealToText(value, width, decimals));
 }
 
-void ImportTextWriter::Line(std::string_view text) {
-  std::string line(text);
+namespace {
+
+// CR, LF and Ctrl-Z inside a text would end its line or the whole file for the reader:
+// they become blanks. True when the text held one.
+bool BlankLineBreaks(std::string& text) {
+  bool changed = false;
+  for (char& c : text)
+    if (c == '\r' || c == '\n' || c == '\x1A') {
+      c = ' ';
+      changed = true;
+    }
+  return changed;
+}
+
+}  // namespace
+
+void ImportTextWriter::Write(std::string line) {
   line += "\r\n";
   out_.Write(line);
   ++lines_;
 }
 
-void ImportTextWriter::Key(std::string_view key, std::string_view value) {
-  std::string line = "@";
-  line += key;
-  line += value;
-  Line(line);
+void ImportTextWriter::Line(std::string_view text) {
+  std::string line(text);
+  bool changed = BlankLineBreaks(line);
+  // A plain line that begins with "@" would be read as a key or an end line; the reader
+  // keeps leading blanks, so one blank keeps it a plain line.
+  if (!line.empty() && line[0] == '@') {
+    line.insert(0, 1, ' ');
+    changed = true;
+  }
+  if (changed) ++changedLines_;
+  Write(std::move(line));
 }
+
+void ImportTextWriter::Key(std::string_view key, std::string_view value) {
+  std::string text(value);
+  if (BlankLineBreaks(text)) ++changedLines_;
+  Write("@" + std::string(key) + text);
+}
+
+void ImportTextWriter::EndLine() { Write("@"); }
 
 void ImportTextWriter::NumberKey(std::string_view key, double value, int width, int decimals) {
   Key(key, KeyNumber(value, width, decimals));

@@ -106,22 +106,29 @@ class ImportTextWriter {
  public:
   explicit ImportTextWriter(AtomicFile& out) : out_(out) {}
 
+  // A plain line. So that the reader gets it back as one plain line, CR, LF and Ctrl-Z in
+  // it become blanks and a text that begins with "@" gets one blank before it.
   void Line(std::string_view text);
-  // "@" + key + value, for instance Key("TAX=", "17.50").
+  // "@" + key + value, for instance Key("TAX=", "17.50"); CR, LF and Ctrl-Z in the value
+  // become blanks.
   void Key(std::string_view key, std::string_view value = {});
   // "@" + key + the number as fixed-point text without leading blanks.
   void NumberKey(std::string_view key, double value, int width, int decimals);
-  void EndLine() { Line("@"); }
+  void EndLine();
 
   // The per-record keys after the description, each left out when it holds its absent
   // value: STORAGE, TRANSFER1..5, BUY_PRICE1..3, ARTICLENO, GIFNAME.
   void RecordKeys(const ArticleRecord& record);
 
   uint32_t LinesWritten() const { return lines_; }
+  // Lines that Line and Key had to change (see above), so far.
+  uint32_t ChangedLines() const { return changedLines_; }
 
  private:
+  void Write(std::string line);
   AtomicFile& out_;
   uint32_t lines_ = 0;
+  uint32_t changedLines_ = 0;
 };
 
 // A number as the writers put it into a key line: RealToText with the width and decimals,

@@ -41,6 +41,17 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
         ExtractResult result = extract(path, progress);
         std::printf("Created File: %s (%u %s)\n", screen::Cp437ToUtf8(result.createdFile).c_str(), result.records,
                     result.records == 1 ? "record" : "records");
+        if (result.changedLines > 0)
+          SayBatch("kadeext", OutputNameFor(path) + ": " + std::to_string(result.changedLines) +
+                                  (result.changedLines == 1 ? " line" : " lines") +
+                                  " changed so that the import reads " + (result.changedLines == 1 ? "it" : "them") +
+                                  " back: CR, LF and Ctrl-Z inside a text became blanks, a line beginning "
+                                  "with @ got a blank before it");
+        for (auto [count, field] : {std::pair{result.otherValuta, "VALUTA"}, std::pair{result.otherKadeType, "KADETYPE"}})
+          if (count > 0)
+            SayBatch("kadeext", path + ": " + std::to_string(count) + (count == 1 ? " record differs" : " records differ") +
+                                    " from the first in " + field + "; the import text carries the first record's " +
+                                    field + " for all of them");
         return 0;
       },
       [&](const RunError& error) {

@@ -62,7 +62,7 @@ std::string JoinPath(const std::string& dir, const std::string& file) {
 // areas closed, the file committed and the old directory current again. `extract` writes
 // the records and returns how many.
 ExtractResult Extract(std::string_view path, JobProgress& progress,
-                      const std::function<uint32_t(ImportTextWriter&)>& extract) {
+                      const std::function<uint32_t(ImportTextWriter&, ExtractResult&)>& extract) {
   progress.JobStarted();
   std::string dir, file;
   dos::SplitName(path, dir, file);
@@ -78,8 +78,9 @@ ExtractResult Extract(std::string_view path, JobProgress& progress,
   {
     AreasClosedAtEnd closed;
     UseTableInAreaOne(table);
-    result.records = extract(writer);
+    result.records = extract(writer, result);
   }
+  result.changedLines = writer.ChangedLines();
   CheckIo(output.Commit());
   switched.Restore();
   TableReport report;
@@ -115,6 +116,22 @@ bool Uniform(const AreaFields& f, int n) {
 
 }  // namespace
 
+std::string ChangedLinesNote(const ExtractResult& r) {
+  if (r.changedLines == 0) return {};
+  return std::to_string(r.changedLines) + (r.changedLines == 1 ? " line" : " lines") +
+         " changed: CR, LF, Ctrl-Z or a leading @";
+}
+
+std::string DifferingKeysNote(const ExtractResult& r) {
+  auto records = [](uint32_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); };
+  if (r.otherValuta > 0 && r.otherKadeType > 0)
+    return "VALUTA/KADETYPE differ in " + std::to_string(r.otherValuta) + "/" +
+           records(r.otherKadeType) + " from record 1";
+  if (r.otherValuta > 0) return "VALUTA differs in " + records(r.otherValuta) + " from record 1";
+  if (r.otherKadeType > 0) return "KADETYPE differs in " + records(r.otherKadeType) + " from record 1";
+  return {};
+}
+
 bool IsTableFileName(std::string_view path) {
   std::string dir, file;
   dos::SplitName(path, dir, file);
@@ -129,7 +146,7 @@ std::string OutputNameFor(std::string_view path) {
 }
 
 ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) {
-  return Extract(path, progress, [&progress](ImportTextWriter& out) -> uint32_t {
+  return Extract(path, progress, [&progress](ImportTextWriter& out, ExtractResult& result) -> uint32_t {
     if (AtEnd()) return 0;  // an empty table gives an empty file
     AreaFields f;
     const int tax = f.Numeric(field::kTax), warranty = f.Numeric(field::kWarranty),
@@ -145,7 +162,10 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
     bool warrantyUniform = Uniform(f, warranty);
     GoTop();
     double firstTax = f.NumberOf(tax), firstWarranty = f.NumberOf(warranty);
+    const std::string firstValuta = f.TextOf(valuta), firstKadeType = f.TextOf(kadeType);
     return EachRecord(progress, [&](bool first) {
+      if (f.TextOf(valuta) != firstValuta) ++result.otherValuta;
+      if (f.TextOf(kadeType) != firstKadeType) ++result.otherKadeType;
       if (first) {
         if (taxUniform) {
           if (firstTax == -1) out.Key("NO_TAX");
@@ -179,7 +199,7 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
 }
 
 ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress) {
-  return Extract(path, progress, [&progress](ImportTextWriter& out) -> uint32_t {
+  return Extract(path, progress, [&progress](ImportTextWriter& out, ExtractResult&) -> uint32_t {
     if (AtEnd()) return 0;
     AreaFields f;
     const int cost = f.Numeric("COST"), markup = f.Numeric("MARKUP"), weight = f.Numeric("WEIGHT");

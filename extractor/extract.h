@@ -21,7 +21,19 @@ namespace kade {
 struct ExtractResult {
   std::string createdFile;  // full path of the .CVT file written
   uint32_t records = 0;
+  // Lines written changed so that the import reads them back as they were meant: CR, LF
+  // or Ctrl-Z inside a text made blanks, a plain line beginning with "@" given a blank
+  // before it (articles/import_text.h).
+  uint32_t changedLines = 0;
+  // Door tables: records whose VALUTA or KADETYPE differs from the first record's. The
+  // import text carries the first record's values, so these records get them on import.
+  uint32_t otherValuta = 0, otherKadeType = 0;
 };
+
+// The notes for a result worth telling the sysop, each short enough for a message row of
+// the extraction dialog (53 columns); none for a plain extraction.
+std::string ChangedLinesNote(const ExtractResult& result);
+std::string DifferingKeysNote(const ExtractResult& result);
 
 // A door article table (DBFnnn.DBF): carried keys once where every record shares them,
 // per record otherwise; every field but RECORD_ID.

@@ -16,6 +16,7 @@
 #include "engine/dbfcreator.h"
 #include "engine/dbftable.h"
 #include "engine/uniquename.h"
+#include "extractor/batch.h"
 #include "extractor/xarvo_table.h"
 #include "platform/dos/dos.h"
 #include "tests/support/test_support.h"
@@ -218,6 +219,65 @@ std::vector<std::string> Dump(const std::string& name) {
     rows.push_back(row);
   }
   return rows;
+}
+
+TEST_F(ExtractTest, TextsThatWouldBreakTheImportTextAreMendedAndCounted) {
+  Import("DBF007", {"@NO_TAX", "@NO_WARRANTY", "@VALUTA=$", "@KADETYPE=MEMO", "A", "Plain", "1", "Fine", "@"});
+  {
+    // Texts the import text cannot hold as they are, written into the table directly.
+    DbfTable t("DBF007");
+    t.Open();
+    t.BlankRecord();
+    t.PutText("RECTYPE", "@B");
+    t.PutText("ITEM", "two\rlines\nhere");
+    t.PutText("SELL_PRICE", "2");
+    t.PutText("VALUTA", "EUR");
+    t.PutText("KADETYPE", "PICKLIST");
+    t.PutText("GIFNAME", "X\x1AY.GIF");
+    t.PutNumber("TAX", -1);
+    t.PutNumber("WARRANTY", -1);
+    for (int i = 0; i < 5; ++i) t.PutNumber(std::string(field::kTransfer[i]), -1);
+    t.PutMemoLine(0, "@TAX=99");
+    t.PutMemoLine(0, "@");
+    t.PutMemoLine(0, "ok");
+    t.SaveMemo(field::kArticle);
+    t.AppendRecord();
+  }
+  ExtractResult result = ExtractDoorDatabase("DBF007.DBF", quiet_);
+  EXPECT_EQ(result.changedLines, 5u);  // RECTYPE, ITEM, GIFNAME and two description lines
+  EXPECT_EQ(result.otherValuta, 1u);
+  EXPECT_EQ(result.otherKadeType, 1u);
+  EXPECT_EQ(ChangedLinesNote(result), "5 lines changed: CR, LF, Ctrl-Z or a leading @");
+  EXPECT_EQ(DifferingKeysNote(result), "VALUTA/KADETYPE differ in 1/1 record from record 1");
+  std::string cvt = Cvt("DBF007.CVT");
+  EXPECT_NE(cvt.find("\r\n" + Pad(" @B", 21) + "\r\ntwo lines here"), std::string::npos) << cvt;
+  EXPECT_NE(cvt.find("\r\n @TAX=99\r\n @\r\nok\r\n"), std::string::npos) << cvt;
+  EXPECT_NE(cvt.find("@GIFNAME=X Y.GIF\r\n@\r\n"), std::string::npos) << cvt;
+
+  // The batch command says the same on stderr.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(BatchExtractDoor({"DBF007.DBF"}), 0);
+  testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("kadeext: DBF007.CVT: 5 lines changed so that the import reads them back: CR, LF "
+                     "and Ctrl-Z inside a text became blanks, a line beginning with @ got a blank before it\n"),
+            std::string::npos) << err;
+  EXPECT_NE(err.find("kadeext: DBF007.DBF: 1 record differs from the first in VALUTA; the import text "
+                     "carries the first record's VALUTA for all of them\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("1 record differs from the first in KADETYPE"), std::string::npos) << err;
+
+  // Read back: two records, the second with its description lines as they were, only the
+  // leading blank added.
+  fs::rename(dir_.File("DBF007.CVT"), dir_.File("DBF098.TXT"));
+  ImportTextFile("DBF098", quiet_);
+  std::vector<std::string> rows = Dump("DBF098");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[1].find("\n   @TAX=99\n   @\n  ok"), std::string::npos) << rows[1];
+
+  ExtractResult plain = ExtractDoorDatabase("DBF098.DBF", quiet_);
+  EXPECT_EQ(plain.changedLines, 0u) << "the mended texts go round unchanged from then on";
+  EXPECT_EQ(ChangedLinesNote(plain), "");
 }
 
 TEST_F(ExtractTest, RoundTripGivesBackEveryFieldButRecordId) {
