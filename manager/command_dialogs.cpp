@@ -1,11 +1,15 @@
 #include "manager/command_dialogs.h"
 
 #include "manager/app.h"
+#include "manager/config_dialog.h"
+#include "manager/layout_dialog.h"
 
 namespace kade {
 
 void RegisterCommandDialogs() {
   // One line per command: SetCommandDialog(cmX, [] { return new TXDialog(...); });
+  SetCommandDialog(cmConfiguration, [] { return new TConfigDialog; });
+  SetCommandDialog(cmDoorLayout, [] { return new TLayoutDialog; });
 }
 
 }  // namespace kade

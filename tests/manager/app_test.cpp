@@ -191,8 +191,8 @@ TEST_F(ManagerAppTest, EachMenuItemSendsItsCommand) {
   // show what they do.
   std::vector<uint16_t> ran;
   const std::vector<uint16_t> commands = {cmConfiguration, cmDoorLayout, cmMenuEditor, cmImport, cmArticleLists};
+  CloseAbout();  // builds the application, which registers the real dialogs first
   for (uint16_t c : commands) SetCommandDialog(c, [&ran, c] { return new ProbeDialog(ran, c); });
-  CloseAbout();
   // Menu and item position (Down presses after opening; separators are skipped).
   struct Pick {
     int menu, item;

@@ -1,0 +1,248 @@
+#include "manager/layout_dialog.h"
+
+#include <functional>
+#include <string>
+
+#include "common/utils.h"
+#include "manager/app_commands.h"
+#include "manager/config.h"
+#include "manager/dialog_record.h"
+#include "manager/resources.h"
+#include "platform/tv/checkboxes.h"
+#include "platform/tv/inputline.h"
+
+namespace kade {
+
+using namespace kade::tv;
+
+namespace {
+
+constexpr int kNumberLength = 2;
+constexpr long kColumnMax = 80, kRowMax = 24, kForegroundMax = 15, kBackgroundMax = 7;
+
+// A number line of two characters with its range.
+TInputLine* NumberLine(const TRect& bounds, long min, long max) {
+  return new TInputLine(bounds, kNumberLength, new TRangeValidator(min, max));
+}
+
+// The text a number line shows: empty when the number needs more than its two characters,
+// so that a stored 300 cannot appear as 30 and pass the range check.
+std::string Shown(int value) {
+  std::string text = NumberText(value);
+  return text.size() <= static_cast<std::size_t>(kNumberLength) ? text : std::string();
+}
+
+// The number a confirmed line holds. The range validators have checked it; should a text
+// still not be a number in range, the value stays as it was.
+template <class T>
+void ReadBack(const std::string& text, long min, long max, T current, const std::function<void(T)>& store) {
+  int32_t value = 0;
+  if (ConfigTextToInteger(text, value) && value >= min && value <= max) store(static_cast<T>(value));
+  else store(current);
+}
+
+// One position of a group: its column and row fields in a record.
+struct Position {
+  std::function<int16_t()> x, y;
+  std::function<void(int16_t)> setX, setY;
+};
+
+void AddPositions(DialogRecord& r, const std::vector<Position>& positions) {
+  for (const Position& p : positions) r.AddText(Shown(p.x()), kNumberLength).AddText(Shown(p.y()), kNumberLength);
+}
+
+// Reads the positions back from field `first` on; returns the next field.
+std::size_t ReadPositions(const DialogRecord& r, std::size_t first, const std::vector<Position>& positions) {
+  std::size_t field = first;
+  for (const Position& p : positions) {
+    ReadBack<int16_t>(r.Text(field++), 1, kColumnMax, p.x(), p.setX);
+    ReadBack<int16_t>(r.Text(field++), 1, kRowMax, p.y(), p.setY);
+  }
+  return field;
+}
+
+std::vector<Position> PositionsA(ControlRecord& c) {
+  std::vector<Position> out;
+  for (int i = 1; i <= kLayoutItemsA; ++i)
+    out.push_back({[&c, i] { return c.LayoutXA(i); }, [&c, i] { return c.LayoutYA(i); },
+                   [&c, i](int16_t v) { c.SetLayoutXA(i, v); }, [&c, i](int16_t v) { c.SetLayoutYA(i, v); }});
+  return out;
+}
+
+std::vector<Position> PositionsB(ControlRecord& c, std::initializer_list<int> entries) {
+  std::vector<Position> out;
+  for (int i : entries)
+    out.push_back({[&c, i] { return c.LayoutXB(i); }, [&c, i] { return c.LayoutYB(i); },
+                   [&c, i](int16_t v) { c.SetLayoutXB(i, v); }, [&c, i](int16_t v) { c.SetLayoutYB(i, v); }});
+  return out;
+}
+
+std::vector<Position> ItemPositionsB(ControlRecord& c) {
+  return PositionsB(c, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+}
+
+}  // namespace
+
+// ---- Group A: the entry screen -------------------------------------------------------------
+
+TLayoutGroupADialog::TLayoutGroupADialog() : TDialog(TRect(2, 5, 78, 17), Str(6504)) {
+  helpCtx = TLayoutDialog::kHelpContext;
+  // Item i is flag i; the fourth item is the caller's name and the fifth the sysop's.
+  Insert(new TCheckBoxes(TRect(2, 3, 35, 10),
+                         {Str(6101), Str(6102), Str(6103), Str(6105), Str(6104), Str(6106), Str(6107)}));
+  for (int row = 3; row < 3 + kLayoutItemsA; ++row) {
+    Insert(NumberLine(TRect(36, row, 40, row + 1), 1, kColumnMax));
+    Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kRowMax));
+  }
+  Insert(new TStaticText(TRect(3, 2, 27, 3), Str(6501)));
+  Insert(new TStaticText(TRect(37, 2, 41, 3), "X:"));
+  Insert(new TStaticText(TRect(42, 2, 46, 3), "Y:"));
+  Insert(new TStaticText(TRect(47, 4, 69, 5), Str(6502)));
+  Insert(new TStaticText(TRect(47, 6, 69, 7), Str(6503)));
+  Insert(NumberLine(TRect(70, 4, 74, 5), 0, kForegroundMax));
+  Insert(NumberLine(TRect(70, 6, 74, 7), 0, kBackgroundMax));
+  Insert(new TButton(TRect(54, 8, 64, 10), "Ok", cmOK, bfDefault));
+  SelectNext(false);
+}
+
+bool RunLayoutGroupA(ControlRecord& c) {
+  DialogRecord r;
+  uint16_t boxes = 0;
+  for (int i = 1; i <= kLayoutItemsA; ++i)
+    if (c.LayoutFlagA(i) != 0) boxes = static_cast<uint16_t>(boxes | (1u << (i - 1)));
+  r.AddWord(boxes);
+  const std::vector<Position> positions = PositionsA(c);
+  AddPositions(r, positions);
+  r.AddText(Shown(c.LayoutValueA1()), kNumberLength).AddText(Shown(c.LayoutValueA2()), kNumberLength);
+  if (ExecuteWithRecord(new TLayoutGroupADialog, r) == cmCancel) return false;
+  // Seven items: the low byte holds them all.
+  const uint8_t low = static_cast<uint8_t>(r.Word(0) & 0xFF);
+  for (int i = 1; i <= kLayoutItemsA; ++i) c.SetLayoutFlagA(i, BitIsSet(low, i - 1) ? 1 : 0);
+  std::size_t field = ReadPositions(r, 1, positions);
+  ReadBack<uint8_t>(r.Text(field++), 0, kForegroundMax, c.LayoutValueA1(), [&c](uint8_t v) { c.SetLayoutValueA1(v); });
+  ReadBack<uint8_t>(r.Text(field), 0, kBackgroundMax, c.LayoutValueA2(), [&c](uint8_t v) { c.SetLayoutValueA2(v); });
+  return true;
+}
+
+// ---- Group B: the article screen -----------------------------------------------------------
+
+TLayoutGroupBDialog::TLayoutGroupBDialog() : TDialog(TRect(1, 2, 79, 19), Str(6505)) {
+  helpCtx = TLayoutDialog::kHelpContext;
+  std::vector<std::string> items;
+  for (uint16_t key = 6201; key < 6201 + kLayoutItemsB; ++key) items.push_back(Str(key));
+  Insert(new TCheckBoxes(TRect(2, 3, 40, 12), items));
+  auto positionRow = [this](int row) {
+    Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kColumnMax));
+    Insert(NumberLine(TRect(46, row, 50, row + 1), 1, kRowMax));
+  };
+  for (int row = 3; row < 3 + kLayoutItemsB; ++row) positionRow(row);
+  Insert(new TStaticText(TRect(3, 2, 27, 3), Str(6501)));
+  Insert(new TStaticText(TRect(42, 2, 46, 3), "X:"));
+  Insert(new TStaticText(TRect(47, 2, 51, 3), "Y:"));
+  Insert(new TStaticText(TRect(3, 13, 40, 14), Str(6507)));
+  Insert(new TStaticText(TRect(3, 14, 40, 15), Str(6508)));
+  positionRow(13);  // entry 21, the order total
+  positionRow(14);  // entry 22, the page number
+  Insert(new TStaticText(TRect(53, 4, 75, 5), Str(6502)));
+  Insert(new TStaticText(TRect(53, 9, 75, 10), Str(6503)));
+  Insert(NumberLine(TRect(61, 5, 65, 6), 0, kForegroundMax));
+  Insert(NumberLine(TRect(61, 10, 65, 11), 0, kBackgroundMax));
+  Insert(new TButton(TRect(58, 14, 68, 16), "Ok", cmOK, bfDefault));
+  SelectNext(false);
+}
+
+bool RunLayoutGroupB(ControlRecord& c) {
+  DialogRecord r;
+  uint16_t boxes = 0;
+  for (int i = 1; i <= kLayoutItemsB; ++i)
+    if (c.LayoutFlagB(i) != 0) boxes = static_cast<uint16_t>(boxes | (1u << (i - 1)));
+  r.AddWord(boxes);
+  const std::vector<Position> items = ItemPositionsB(c);
+  const std::vector<Position> extras = PositionsB(c, {kLayoutOrderTotalB, kLayoutPageNumberB});
+  AddPositions(r, items);
+  AddPositions(r, extras);
+  r.AddText(Shown(c.LayoutValueB1()), kNumberLength).AddText(Shown(c.LayoutValueB2()), kNumberLength);
+  if (ExecuteWithRecord(new TLayoutGroupBDialog, r) == cmCancel) return false;
+  // Nine items: bits 0 to 8 of the whole 16-bit value (the low byte alone would lose item 9).
+  const uint16_t value = r.Word(0);
+  for (int i = 1; i <= kLayoutItemsB; ++i) c.SetLayoutFlagB(i, ((value >> (i - 1)) & 1) != 0 ? 1 : 0);
+  std::size_t field = ReadPositions(r, 1, items);
+  field = ReadPositions(r, field, extras);
+  ReadBack<uint8_t>(r.Text(field++), 0, kForegroundMax, c.LayoutValueB1(), [&c](uint8_t v) { c.SetLayoutValueB1(v); });
+  ReadBack<uint8_t>(r.Text(field), 0, kBackgroundMax, c.LayoutValueB2(), [&c](uint8_t v) { c.SetLayoutValueB2(v); });
+  return true;
+}
+
+// ---- The layout text -----------------------------------------------------------------------
+
+TLayoutTextDialog::TLayoutTextDialog() : TDialog(TRect(20, 8, 60, 16), Str(6511)) {
+  helpCtx = TLayoutDialog::kHelpContext;
+  Insert(new TInputLine(TRect(4, 3, 36, 4), static_cast<int>(kLayoutTextShown)));
+  Insert(new TButton(TRect(15, 5, 25, 7), "Ok", cmOK, bfDefault));
+  SelectNext(false);
+}
+
+bool RunLayoutText(ControlRecord& c) {
+  DialogRecord r;
+  r.AddText(c.LayoutText().substr(0, kLayoutTextShown), kLayoutTextShown);
+  if (ExecuteWithRecord(new TLayoutTextDialog, r) == cmCancel) return false;
+  c.SetLayoutText(TrimBoth(r.Text(0)));
+  return true;
+}
+
+// ---- The layout dialog ---------------------------------------------------------------------
+
+TLayoutDialog::TLayoutDialog() : TDialog(TRect(10, 2, 65, 16), Str(6506)) {
+  // Every opening starts from the file as it is now.
+  LoadControlFile();
+  options |= ofCentered;
+  helpCtx = kHelpContext;
+  Insert(new TButton(TRect(11, 2, 44, 4), Str(6505), cmLayoutB, bfDefault));
+  Insert(new TButton(TRect(11, 4, 44, 6), Str(6504), cmLayoutA, bfNormal));
+  Insert(new TButton(TRect(11, 6, 44, 8), Str(6509), cmLayoutText, bfNormal));
+  Insert(new TButton(TRect(5, 11, 35, 13), Str(6510), cmLayoutDefaults, bfNormal));
+  Insert(new TButton(TRect(40, 11, 50, 13), "Ok", cmOK, bfNormal));
+  SelectNext(false);
+  SetBusy(cmDoorLayout, true);
+}
+
+TLayoutDialog::~TLayoutDialog() { SetBusy(cmDoorLayout, false); }
+
+void TLayoutDialog::HandleEvent(TEvent& event) {
+  if (event.what == evCommand) {
+    ControlRecord& control = TheControl();
+    switch (event.message.command) {
+      case cmOK:
+        Beep(kBeepOk);
+        SaveControlFile();
+        break;  // the dialog's own handling closes it
+      case cmLayoutB:
+        RunLayoutGroupB(control);
+        ClearEvent(event);
+        return;
+      case cmLayoutA:
+        RunLayoutGroupA(control);
+        ClearEvent(event);
+        return;
+      case cmLayoutText:
+        RunLayoutText(control);
+        ClearEvent(event);
+        return;
+      case cmLayoutDefaults:
+        Beep(kBeepOk);
+        ClearLayoutText(control);
+        ResetLayoutB(control);
+        ResetLayoutA(control);
+        ClearEvent(event);
+        return;
+      case cmCancel:
+        Beep(kBeepCancel);
+        break;
+      default:
+        break;
+    }
+  }
+  TDialog::HandleEvent(event);
+}
+
+}  // namespace kade
