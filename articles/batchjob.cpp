@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "articles/batch_meter.h"
 #include "articles/progress.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/cp437.h"
@@ -42,6 +43,7 @@ std::string StartupFailureText(const StartupFileError& error) {
 }
 
 void SayBatch(std::string_view program, std::string_view text) {
+  EndImportMeters();
   std::string line = std::string(program) + ": " + screen::Cp437ToUtf8(text) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);

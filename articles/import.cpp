@@ -32,6 +32,12 @@ class TextFile {
     CheckIo(dos::Read(handle_, buffer, static_cast<uint32_t>(size), moved));
     return moved;
   }
+  // The file's size in bytes.
+  uint64_t Size() const {
+    uint32_t size = 0;
+    CheckIo(dos::FileSize(handle_, size));
+    return size;
+  }
   void Close() {
     int handle = handle_;
     handle_ = 0;
@@ -123,10 +129,12 @@ TableReport BuildArticleTable(std::string_view textName, std::string_view target
     table.Open();
     ImportTextReader reader([&text](char* buffer, std::size_t size) { return text.Read(buffer, size); });
     ArticleRecord record;
+    const uint64_t textSize = text.Size();
     while (reader.Next(record)) {
       PollSignals();
       Store(table, record);
       progress.RecordDone(++report.records);
+      progress.TextRead(reader.Consumed(), textSize);
       if (progress.Cancelled()) {
         report.stopped = true;
         break;

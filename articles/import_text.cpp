@@ -87,7 +87,7 @@ bool ApplyKeyLine(std::string_view line, ArticleRecord& record) {
 ImportTextReader::ImportTextReader(Source source) : source_(std::move(source)) {}
 
 // Text held in memory is the whole buffer at once, with nothing left to fill.
-ImportTextReader::ImportTextReader(std::string_view text) : buffer_(text), eof_(true) {}
+ImportTextReader::ImportTextReader(std::string_view text) : buffer_(text), eof_(true), filled_(text.size()) {}
 
 bool ImportTextReader::Fill() {
   if (eof_) return false;
@@ -99,6 +99,7 @@ bool ImportTextReader::Fill() {
   buffer_.resize(had + kChunk);
   std::size_t got = source_(buffer_.data() + had, kChunk);
   buffer_.resize(had + got);
+  filled_ += got;
   if (got == 0) eof_ = true;
   return got > 0;
 }

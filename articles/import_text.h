@@ -72,6 +72,8 @@ class ImportTextReader {
   // inside a record that had some text but no end line (that record was not stored).
   uint32_t LinesAfterCtrlZ() const { return linesAfterCtrlZ_; }
   bool LastRecordUnended() const { return lastRecordUnended_; }
+  // The bytes of the source taken up so far (read and not waiting in the buffer).
+  uint64_t Consumed() const { return filled_ - (buffer_.size() - pos_); }
 
  private:
   // Reads one line (trailing blanks removed) into line_; false at the end of the file.
@@ -86,6 +88,7 @@ class ImportTextReader {
   std::string buffer_;
   std::size_t pos_ = 0;
   bool eof_ = false;
+  uint64_t filled_ = 0;  // bytes the source gave
   std::string line_;
   // Carried from record to record.
   double tax_ = 0, warranty_ = 0;

@@ -10,7 +10,18 @@
 
 namespace kade {
 
+void BatchProgress::TableStarted(std::string_view table) {
+  current_ = std::string(table);
+  records_ = 0;
+  if (job_ == Job::kImport) meter_.Start(table);
+}
+
+void BatchProgress::TextRead(uint64_t bytesRead, uint64_t bytesTotal) {
+  if (job_ == Job::kImport) meter_.Update(records_, bytesRead, bytesTotal);
+}
+
 void BatchProgress::TableFinished(const TableReport& report) {
+  meter_.End();
   std::string table = screen::Cp437ToUtf8(report.table);
   std::string line;
   switch (job_) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "articles/batch_meter.h"
+
 namespace kade {
 
 // What one table gave.
@@ -37,6 +39,8 @@ class JobProgress {
   virtual void TableStarted(std::string_view table) { (void)table; }
   // One record was written (its record number).
   virtual void RecordDone(uint32_t recordNumber) { (void)recordNumber; }
+  // The import has read `bytesRead` of its text's `bytesTotal` bytes (after each record).
+  virtual void TextRead(uint64_t bytesRead, uint64_t bytesTotal) { (void)bytesRead, (void)bytesTotal; }
   // Asked by the import after every record: true stops it there. The table being built is
   // dropped, the old one stays as it was, and no further text is imported.
   virtual bool Cancelled() { return false; }
@@ -53,10 +57,14 @@ using TextSource = std::function<std::string(uint16_t key)>;
 class BatchProgress : public JobProgress {
  public:
   enum class Job { kImport, kList, kExtract };
-  BatchProgress(std::string program, Job job, std::FILE* out = stderr)
-      : program_(std::move(program)), job_(job), out_(out) {}
+  // An import also shows how far it is (articles/batch_meter.h) on `out`.
+  BatchProgress(std::string program, Job job, std::FILE* out = stderr,
+                ImportMeter::Style meterStyle = ImportMeter::Style::kAuto, ImportMeter::Clock clock = {})
+      : program_(std::move(program)), job_(job), out_(out), meter_(program_, out, meterStyle, std::move(clock)) {}
 
-  void TableStarted(std::string_view table) override { current_ = std::string(table); }
+  void TableStarted(std::string_view table) override;
+  void RecordDone(uint32_t recordNumber) override { records_ = recordNumber; }
+  void TextRead(uint64_t bytesRead, uint64_t bytesTotal) override;
   void TableFinished(const TableReport& report) override;
   // The table the job was working on last ("" before the first one).
   const std::string& CurrentTable() const { return current_; }
@@ -66,6 +74,8 @@ class BatchProgress : public JobProgress {
   std::string current_;
   Job job_;
   std::FILE* out_;
+  ImportMeter meter_;
+  uint32_t records_ = 0;
 };
 
 // The text of a run-time error's code for a batch message: the engine's own text for its
