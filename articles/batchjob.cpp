@@ -7,6 +7,7 @@
 
 #include "articles/batch_meter.h"
 #include "articles/progress.h"
+#include "common/refusal.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/cp437.h"
 
@@ -54,6 +55,9 @@ int RunBatchJob(std::string_view program, const std::function<int()>& body, cons
     return body();
   } catch (const StartupFileError& error) {
     SayBatch(program, StartupFailureText(error));
+    return 1;
+  } catch (const JobRefused& refused) {
+    SayBatch(program, refused.sentence());
     return 1;
   } catch (const RunError& error) {
     if (error.isHalt()) throw;

@@ -7,6 +7,8 @@
 //  - a start-up read (KADE.CFG, KADE.CTL, KADEMGR.TVR, ...) that fails, run through
 //    ReadStartupFile: "kademgr: cannot read KADE.CTL: run-time error 100 (Disk read error);
 //    it holds 646 bytes, ..." (or "cannot create" for a missing file that could not be made);
+//  - a job that refuses to go on (JobRefused: another import runs in the folder, a link at
+//    an aside name, ...): its own sentence;
 //  - a failure of the job itself: the command's own sentence (its `failure` text), which
 //    names the table or file it was working on.
 // The start-up's own stops (KADEMGR.TVR missing, a wrong KADE_CTL_KEY) write their lines

@@ -1,11 +1,15 @@
 #include "articles/import.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "articles/import_text.h"
 #include "articles/layout.h"
+#include "common/errorlog.h"
+#include "common/refusal.h"
 #include "common/runtime.h"
 #include "engine/datafile.h"
 #include "engine/dbfcreator.h"
@@ -48,29 +52,75 @@ class TextFile {
   int handle_ = 0;
 };
 
-// The two files of a table built aside: removed again unless they were moved into place.
+constexpr const char* kTableExt = ".DBF";
+constexpr const char* kMemoExt = ".DBT";
+// The complete new table, waiting to be moved into place (step 3).
+constexpr const char* kCompleteExt = ".NEW";
+
+// The name of the current folder for messages.
+std::string FolderText() { return dos::CurrentDirectory(); }
+
+[[noreturn]] void RefuseEntry(const std::string& name, std::string_view table, dos::EntryKind kind) {
+  std::string what = kind == dos::EntryKind::kLink ? "a symbolic link" : "not a regular file";
+  throw JobRefused(dos::kAccessDenied, name + " is " + what + ", not a file of the import: the import builds the new " +
+                                           std::string(table) + " under that name and never writes through it; " +
+                                           "remove " + name + " and import again; " + std::string(table) +
+                                           " was left as it was");
+}
+
+// Removes a regular leftover of a killed build at `name`; refuses anything else there.
+void ClearLeftover(const std::string& name, std::string_view table) {
+  dos::EntryKind kind = dos::KindOf(name);
+  if (kind == dos::EntryKind::kNone) return;
+  if (kind != dos::EntryKind::kFile) RefuseEntry(name, table, kind);
+  CheckIo(dos::Erase(name));
+}
+
+// The two files of a table built aside: removed again unless the move into place began.
 class AsideTable {
  public:
-  explicit AsideTable(std::string name) : name_(std::move(name)) {}
+  AsideTable(std::string name, std::string table) : name_(std::move(name)), table_(std::move(table)) {
+    ClearLeftover(name_ + kTableExt, table_);
+    ClearLeftover(name_ + kMemoExt, table_);
+  }
   ~AsideTable() {
-    if (!memoMoved_) dos::Erase(name_ + ".DBT");
-    if (!tableMoved_) dos::Erase(name_ + ".DBF");
+    if (memoMoved_) return;  // the next import or listing finishes the move (step 3 done)
+    dos::Erase(name_ + kMemoExt);
+    dos::Erase(name_ + (complete_ ? kCompleteExt : kTableExt));
   }
   AsideTable(const AsideTable&) = delete;
   AsideTable& operator=(const AsideTable&) = delete;
 
-  // Replaces target's files with the aside ones: the memo file first, then the table,
-  // so the table the door finds is never older than its memo file.
+  // Steps 2 to 5 of the header: the memo file moves first, then the table, so the door
+  // never finds a table newer than its memo file; between the two the pending move is
+  // marked by the name ~DBFnnn.NEW.
   void MoveInto(const std::string& target) {
-    CheckIo(dos::ReplaceFile(name_ + ".DBT", target + ".DBT"));
+    Settle(name_ + kMemoExt, target + kMemoExt);
+    Settle(name_ + kTableExt, target + kTableExt);
+    CheckIo(dos::Rename(name_ + kTableExt, name_ + kCompleteExt));
+    complete_ = true;
+    PollSignals();  // the last point where a stop leaves the old table in place untouched
+    CheckIo(dos::ReplaceFile(name_ + kMemoExt, target + kMemoExt));
     memoMoved_ = true;
-    CheckIo(dos::ReplaceFile(name_ + ".DBF", target + ".DBF"));
-    tableMoved_ = true;
+    CheckIo(dos::ReplaceFile(name_ + kCompleteExt, target + kTableExt));
   }
 
  private:
-  std::string name_;
-  bool memoMoved_ = false, tableMoved_ = false;
+  // Gives the built file the owner and mode of the one it replaces and forces it to disk;
+  // it is opened without following a link, so what is moved is the file that was built.
+  void Settle(const std::string& built, const std::string& old) {
+    int handle = 0;
+    uint16_t code = dos::Open(built, 0x00, handle, dos::Links::kRefuse);
+    if (code == dos::kAccessDenied) RefuseEntry(built, table_, dos::KindOf(built));
+    CheckIo(code);
+    dos::KeepOwnerAndMode(handle, old);
+    code = dos::Commit(handle);
+    uint16_t closed = dos::Close(handle);
+    CheckIo(code != 0 ? code : closed);
+  }
+
+  std::string name_, table_;
+  bool complete_ = false, memoMoved_ = false;
 };
 
 // A table file that exists without write permission may not be replaced, as DOS refuses
@@ -80,6 +130,49 @@ void RefuseReadOnly(const std::string& name) {
   if (dos::GetAttributes(name, attr) == 0 && (attr & dos::kReadOnly) != 0)
     RaiseRunError(dos::kAccessDenied);
 }
+
+// The tables with a pending move (a ~DBFnnn.NEW), by table name.
+std::vector<std::string> PendingMoves() {
+  std::vector<dos::DirEntry> entries;
+  std::vector<std::string> tables;
+  if (dos::FindFiles(std::string("~DBF???") + kCompleteExt, 0, entries) != 0) return tables;
+  for (const dos::DirEntry& e : entries)
+    if (DatabaseNumber(e.name.substr(1))) tables.push_back(TableNameOf(e.name.substr(1)));
+  return tables;
+}
+
+[[noreturn]] void RefuseMove(const std::string& table, uint16_t code, const std::string& why) {
+  throw JobRefused(code, "an import of " + table + " was stopped while it moved the new table into place, and " +
+                             "the move cannot be finished (" + why + "): " + table + ".DBF and " + table +
+                             ".DBT may not belong together; import " + table + " again");
+}
+
+// Steps 4 and 5 for one table whose move was stopped, with the import lock held.
+void FinishMove(const std::string& table, JobProgress& progress) {
+  const std::string aside = AsideName(table);
+  auto refuse = [&](uint16_t code, const std::string& why) { RefuseMove(table, code, why); };
+  const std::string complete = aside + kCompleteExt, memo = aside + kMemoExt;
+  if (dos::EntryKind kind = dos::KindOf(complete); kind != dos::EntryKind::kFile)
+    refuse(dos::kAccessDenied, complete + (kind == dos::EntryKind::kLink ? " is a symbolic link" : " is no file"));
+  switch (dos::KindOf(memo)) {
+    case dos::EntryKind::kNone: break;  // moved before the stop
+    case dos::EntryKind::kFile:
+      if (uint16_t code = dos::ReplaceFile(memo, table + kMemoExt)) refuse(code, ErrorText(code));
+      break;
+    default: refuse(dos::kAccessDenied, memo + " is no file of the import");
+  }
+  if (dos::KindOf(table + kMemoExt) != dos::EntryKind::kFile)
+    refuse(dos::kFileNotFound, table + kMemoExt + " is missing");
+  if (uint16_t code = dos::ReplaceFile(complete, table + kTableExt)) refuse(code, ErrorText(code));
+  progress.Notice("finished moving the new " + table + " into place, which an import stopped half-way had left undone");
+}
+
+void FinishMovesLocked(JobProgress& progress) {
+  for (const std::string& table : PendingMoves()) FinishMove(table, progress);
+}
+
+// Process-wide: the lock is taken once per process.
+int g_lockDepth = 0;
 
 // Field numbers of the article layout, as the creator made the table.
 enum Column : int {
@@ -114,6 +207,88 @@ void Store(DbfTable& table, const ArticleRecord& r) {
 
 std::string AsideName(std::string_view table) { return "~" + std::string(table.substr(0, 7)); }
 
+ImportLock::ImportLock(Use use) {
+  if (g_lockDepth > 0) {  // this process holds it already
+    held_ = true;
+    ++g_lockDepth;
+    return;
+  }
+  code_ = Take(use);
+  if (code_ == 0) {
+    held_ = outer_ = true;
+    ++g_lockDepth;
+    return;
+  }
+  if (use == Use::kImport) {
+    if (code_ == dos::kLockViolation)
+      throw JobRefused(code_, "another import runs in this folder (" + FolderText() + "); nothing was changed");
+    RaiseRunError(code_);
+  }
+}
+
+uint16_t ImportLock::Take(Use use) {
+  // The lock file may be removed by the one before us between our open and our lock: then
+  // the lock is taken again on the file made anew.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int handle = 0;
+    if (uint16_t code = dos::OpenLockFile(kImportLockName, handle)) return code;
+    uint16_t code = 0;
+    if (use == Use::kImport) {
+      code = dos::LockRegion(handle, 1, 1);
+      // Byte 0 alone is held by a listing finishing an interrupted move: a moment.
+      for (int wait = 0; code == 0 && (code = dos::LockRegion(handle, 0, 1)) == dos::kLockViolation && wait < 500;
+           ++wait) {
+        code = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    } else {
+      code = dos::LockRegion(handle, 0, 1);
+    }
+    if (code == 0 && !dos::IsSameFile(kImportLockName, handle)) {
+      dos::Close(handle);
+      continue;
+    }
+    if (code != 0) {
+      dos::Close(handle);
+      return code;
+    }
+    handle_ = handle;
+    both_ = use == Use::kImport;
+    return 0;
+  }
+  return dos::kLockViolation;
+}
+
+ImportLock::~ImportLock() {
+  if (!held_) return;
+  --g_lockDepth;
+  if (!outer_) return;
+  // Only the holder of both bytes may remove the file: nobody else holds any part of it.
+  if (!both_) both_ = dos::LockRegion(handle_, 1, 1) == 0;
+  if (both_ && dos::IsSameFile(kImportLockName, handle_)) dos::Erase(kImportLockName);
+  dos::Close(handle_);
+}
+
+void FinishInterruptedMoves(JobProgress& progress) {
+  std::vector<std::string> pending = PendingMoves();
+  if (pending.empty()) return;
+  ImportLock lock(ImportLock::Use::kFinishMoves);
+  if (lock.Held()) {
+    FinishMovesLocked(progress);
+    return;
+  }
+  if (lock.Code() != dos::kLockViolation) RefuseMove(pending.front(), lock.Code(), ErrorText(lock.Code()));
+  // An import runs: the pending move is its own, done in a moment.
+  for (int wait = 0; wait < 300 && !pending.empty(); ++wait) {
+    PollSignals();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pending = PendingMoves();
+  }
+  if (!pending.empty())
+    throw JobRefused(dos::kLockViolation, pending.front() + " is being replaced by an import that runs in this folder; " +
+                                              "try again when the import is done");
+}
+
 TableReport BuildArticleTable(std::string_view textName, std::string_view target,
                               std::string_view baseName, JobProgress& progress, TableAccess access) {
   TableReport report;
@@ -122,6 +297,7 @@ TableReport BuildArticleTable(std::string_view textName, std::string_view target
     DbfCreator creator(target);
     for (const ArticleField& f : kArticleFields) creator.AddField(f.name, f.type, f.length, f.decimals);
     creator.SetBaseName(baseName);
+    if (access == TableAccess::kPrivate) creator.CreateNewOnly();
     creator.Done();
   }
   {
@@ -148,13 +324,16 @@ TableReport BuildArticleTable(std::string_view textName, std::string_view target
   return report;
 }
 
-TableReport ImportTextFile(std::string_view table, JobProgress& progress) {
-  progress.TableStarted(table);
+TableReport ImportTextFile(std::string_view table, JobProgress& progress, std::string_view text) {
+  ImportLock lock(ImportLock::Use::kImport);
   std::string name(table);
-  RefuseReadOnly(name + ".DBF");
-  RefuseReadOnly(name + ".DBT");
-  AsideTable aside(AsideName(name));
-  TableReport report = BuildArticleTable(name + ".txt", AsideName(name), name, progress, TableAccess::kPrivate);
+  if (dos::KindOf(AsideName(name) + kCompleteExt) != dos::EntryKind::kNone) FinishMove(name, progress);
+  progress.TableStarted(table);
+  RefuseReadOnly(name + kTableExt);
+  RefuseReadOnly(name + kMemoExt);
+  AsideTable aside(AsideName(name), name);
+  TableReport report = BuildArticleTable(text.empty() ? name + ".txt" : std::string(text), AsideName(name), name,
+                                         progress, TableAccess::kPrivate);
   // A stopped import leaves the aside files to be removed and the old table in place.
   if (!report.stopped) aside.MoveInto(name);
   report.table = name;
@@ -162,16 +341,28 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress) {
   return report;
 }
 
+namespace {
+
+std::string HostFileName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
+
+}  // namespace
+
 unsigned ImportAllTextFiles(JobProgress& progress) {
+  ImportLock lock(ImportLock::Use::kImport);
   progress.JobStarted();
-  std::vector<dos::DirEntry> entries;
-  CheckIo(dos::FindFiles("DBF???.txt", 0, entries));
+  FinishMovesLocked(progress);
+  std::vector<dos::DirEntry> entries, sameName;
+  CheckIo(dos::FindFiles("DBF???.txt", 0, entries, &sameName));
   unsigned count = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (DatabaseNumber(entries[i].name)) {
       std::string table = TableNameOf(entries[i].name);
       progress.FileFound(table);
-      if (ImportTextFile(table, progress).stopped) break;
+      for (const dos::DirEntry& other : sameName)
+        if (other.name == entries[i].name)
+          progress.Notice("skipped " + HostFileName(other.hostPath) + ": its name differs only in case from " +
+                          HostFileName(entries[i].hostPath) + ", which is the one imported into " + table + ".DBF");
+      if (ImportTextFile(table, progress, entries[i].hostPath).stopped) break;
       ++count;
     }
     if (i + 1 < entries.size()) progress.Searching();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "articles/areas.h"
+#include "articles/import.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
 #include "common/runtime.h"
@@ -250,6 +251,9 @@ TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSour
 unsigned ListAllDatabases(const TextSource& source, JobProgress& progress, const dos::DateTime& today) {
   ListTexts texts(source);
   progress.JobStarted();
+  // A table whose import was stopped half-way through its move into place is made whole
+  // first (or the listing refused), so no table is read with a memo file of another.
+  FinishInterruptedMoves(progress);
   unsigned count = 0;
   AtomicFile file(kListFileName);
   ListWriter out(file);

@@ -57,6 +57,10 @@ void BatchProgress::TableFinished(const TableReport& report) {
   std::fprintf(out_, "%s: %s\n", program_.c_str(), line.c_str());
 }
 
+void BatchProgress::Notice(std::string_view text) {
+  std::fprintf(out_, "%s: %s\n", program_.c_str(), screen::Cp437ToUtf8(text).c_str());
+}
+
 std::string JobErrorText(uint16_t code) {
   std::string text = code >= 1000 ? EngineErrorText(code) : std::string();
   if (text.empty()) text = ErrorText(code);

@@ -47,6 +47,9 @@ class JobProgress {
   virtual void TableFinished(const TableReport& report) { (void)report; }
   // The job is done with `count` tables.
   virtual void JobFinished(unsigned count) { (void)count; }
+  // A remark on the folder apart from the tables' own messages (a file passed over, an
+  // interrupted import finished); a sentence starting in lower case, without a full stop.
+  virtual void Notice(std::string_view text) { (void)text; }
 };
 
 // The texts of the manager's resource strings, by key.
@@ -66,6 +69,7 @@ class BatchProgress : public JobProgress {
   void RecordDone(uint32_t recordNumber) override { records_ = recordNumber; }
   void TextRead(uint64_t bytesRead, uint64_t bytesTotal) override;
   void TableFinished(const TableReport& report) override;
+  void Notice(std::string_view text) override;
   // The table the job was working on last ("" before the first one).
   const std::string& CurrentTable() const { return current_; }
 

@@ -1,6 +1,5 @@
 #include "common/atomicfile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -49,16 +48,6 @@ std::string TemporaryName(const std::string& base) {
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return name;
-}
-
-// The new version keeps the permissions and, where we may set it, the owner of the file it
-// replaces, so the door (often another user) can still read and write it. Best effort: a
-// failure here changes nothing about the content.
-void KeepOwnerAndMode(int handle, const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return;
-  [[maybe_unused]] int rc = ::fchown(handle, st.st_uid, st.st_gid);
-  rc = ::fchmod(handle, st.st_mode & 07777);
 }
 
 }  // namespace
@@ -117,19 +106,22 @@ uint16_t AtomicFile::Open(std::string_view target) {
     if (!ec) target_ = real.string();
   }
 
-  // A name that is taken (a leftover of a killed run with the same process id) is skipped.
+  // The temporary file is always a new file: a name that is taken (a leftover of a killed
+  // run with the same process id, or a link planted at it) is left alone and the next one
+  // tried, so nothing is ever written through a link at a temporary name.
   const std::string folder = HostFolder(target_);
   const std::string base = HostBaseName(target_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = folder + TemporaryName(base);
-    std::string existing;
-    if (dos::ResolveExisting(candidate, existing) == 0) continue;
     int handle = 0;
-    uint16_t code = dos::Create(candidate, handle);
+    uint16_t code = dos::CreateNew(candidate, handle);
+    if (code == dos::kFileExists) continue;
     if (code != 0) return Fail(code);
     handle_ = handle;
     temp_ = candidate;
-    if (replacing) KeepOwnerAndMode(handle, target_);
+    // The new version keeps the owner and permissions of the file it replaces, so the door
+    // (often another user) can still read and write it.
+    if (replacing) dos::KeepOwnerAndMode(handle, target_);
     buffer_.reserve(kBufferSize);
     return 0;
   }

@@ -9,7 +9,12 @@
 // Names come in DOS form ("KADE.CFG", "c:\ra\kadedoor\KADELST.TXT") or host form, through
 // kade::dos. An existing target keeps the spelling it has on disk; a new one is created with
 // its name in upper case, as DOS stores names. A target that exists with the read-only
-// attribute is refused with DOS code 5, as DOS refuses to create over it.
+// attribute is refused with DOS code 5, as DOS refuses to create over it. A target that is
+// a symbolic link stays a link: the file it points to gets the new content (a sysop may keep
+// KADELST.TXT or a .CVT file elsewhere on purpose). The temporary file is always created
+// new, never through a link: a name that is taken, by a link or anything else, is passed
+// over. The new version keeps the owner, group and permissions of the file it replaces
+// where this user may give them.
 //
 // Every failing call goes through kade::CheckIo: with I/O checking on (the normal case) it
 // raises a run-time error carrying the DOS code; with checking off it returns the code, and

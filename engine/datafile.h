@@ -119,6 +119,13 @@ class DataFile {
   // Like Read; commits with flush mode 1. Context 1102.
   virtual void Write(int32_t position, const void* buffer, uint32_t count);
 
+  // For a file of this program alone, under a name nobody else writes (a table built aside
+  // before it is moved into place): Rewrite creates it only when the name is free (80 when
+  // anything is there, a symbolic link included), and Reset opens it without following a
+  // link (a link, or an entry that is no regular file, is refused with 5). So nothing is
+  // ever written through a link planted at such a name. Set before opening.
+  void RefuseLinks() { refuseLinks_ = true; }
+
   // Fields.
   int Handle() const { return handle_; }
   bool IsOpen() const { return handle_ != 0; }
@@ -184,6 +191,7 @@ class DataFile {
   uint16_t WriteBytes(uint64_t at, const void* buffer, uint32_t length, uint32_t& moved);
 
   bool keepSize_ = false;
+  bool refuseLinks_ = false;
   bool sizeKnown_ = false;
   uint32_t knownBytes_ = 0;
   std::vector<uint8_t> gathered_;  // bytes from gatheredAt_ on, not yet in the file

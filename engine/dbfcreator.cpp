@@ -67,6 +67,7 @@ void DbfCreator::AddField(std::string_view name, char type, int length, int deci
 
 void DbfCreator::WriteTable() {
   DataFile table(fileName_ + ".DBF", 2);
+  if (newOnly_) table.RefuseLinks();
   table.Rewrite(1);
   std::array<uint8_t, 32> header{};
   header[0] = hasMemo_ ? kVersionMemo : kVersionPlain;
@@ -89,6 +90,7 @@ void DbfCreator::WriteTable() {
 
 void DbfCreator::WriteMemoFile() {
   DataFile memo(fileName_ + ".DBT", 2);
+  if (newOnly_) memo.RefuseLinks();
   memo.Rewrite(1);
   std::array<uint8_t, kMemoBlock + 1> block{};
   block[0] = 1;  // next free block, little-endian

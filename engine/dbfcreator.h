@@ -9,8 +9,9 @@
 //   creator.Done();                          // writes DBF002.DBF (and DBF002.DBT)
 // Then open the table with DbfTable (engine/dbftable.h) or a work area.
 //
-// Existing files of the same names are replaced. Files are created unshared; DOS failures
-// end the program with a run-time error (the DataFile default).
+// Existing files of the same names are replaced, unless CreateNewOnly() asks for new files.
+// Files are created unshared; DOS failures end the program with a run-time error (the
+// DataFile default).
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,10 @@ class DbfCreator : public ItemList {
   // Replaces the base name (for a table built under another name and renamed afterwards, so
   // that its memo header names the final table). Cut to 8 characters and upper-cased.
   void SetBaseName(std::string_view name);
+  // Done creates the files only where the names are free and never through a symbolic link
+  // (DataFile::RefuseLinks): anything at a name fails with 80 and is left as it is. For
+  // tables built aside.
+  void CreateNewOnly() { newOnly_ = true; }
   bool HasMemo() const { return hasMemo_; }
   uint16_t RecordLength() const { return static_cast<uint16_t>(recordLength_); }
 
@@ -63,6 +68,7 @@ class DbfCreator : public ItemList {
   std::string fileName_;
   std::string baseName_;
   bool hasMemo_ = false;
+  bool newOnly_ = false;
   uint32_t recordLength_ = 1;
 };
 

@@ -34,7 +34,10 @@ std::string FieldDescriptor::Name() const { return NameFromArea(bytes.data(), 11
 DbfFile::DbfFile(std::string_view name, Deferred, TableAccess access)
     : DataFile(std::string(name) + ".DBF", access == TableAccess::kPrivate ? kModeReadWrite : kModeShared),
       access_(access) {
-  if (access == TableAccess::kPrivate) KeepSizeKnown();
+  if (access == TableAccess::kPrivate) {
+    KeepSizeKnown();
+    RefuseLinks();
+  }
 }
 
 DbfFile::DbfFile(std::string_view name, TableAccess access) : DbfFile(name, Deferred{}, access) { LoadHeader(); }

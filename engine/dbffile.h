@@ -63,8 +63,9 @@ struct FieldDescriptor {
 // door knows is opened so. Private: a table no other program can know yet, such as one built
 // under a name of its own before it is moved into place: opened unshared (so without locks,
 // as for any unshared file), its size followed in memory, and its header - and the memo
-// file's header - written once, when the table is closed or committed. The files end up
-// byte for byte the same either way.
+// file's header - written once, when the table is closed or committed; its files are never
+// opened through a symbolic link (DataFile::RefuseLinks). The files end up byte for byte the
+// same either way.
 enum class TableAccess : uint8_t { kShared, kPrivate };
 
 enum DbfState : uint8_t {

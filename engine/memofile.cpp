@@ -44,7 +44,10 @@ MemoFile::MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink, 
       version_(version),
       sink_(std::move(sink)),
       private_(isPrivate) {
-  if (isPrivate) KeepSizeKnown();
+  if (isPrivate) {
+    KeepSizeKnown();
+    RefuseLinks();
+  }
   line_.reserve(256);
   if (Exists()) {
     state_ = kClosed;

@@ -433,8 +433,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out) {
+uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out,
+                   std::vector<DirEntry>* sameName) {
   out.clear();
+  if (sameName != nullptr) sameName->clear();
   std::string dirPart, filePart;
   SplitName(pattern, dirPart, filePart);
   if (filePart.empty()) filePart = "*.*";
@@ -475,12 +477,16 @@ uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEn
     return a.name != b.name ? a.name < b.name : a.hostPath < b.hostPath;
   });
   // Two host spellings of one DOS name: DOS can show only one.
-  out.erase(std::unique(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
-            out.end());
+  auto sameDosName = [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; };
+  if (sameName != nullptr) {
+    for (size_t i = 1; i < out.size(); ++i)
+      if (sameDosName(out[i - 1], out[i])) sameName->push_back(out[i]);
+  }
+  out.erase(std::unique(out.begin(), out.end(), sameDosName), out.end());
   return kOk;
 }
 
-uint16_t Open(std::string_view name, uint8_t mode, int& handle) {
+uint16_t Open(std::string_view name, uint8_t mode, int& handle, Links links) {
   handle = 0;
   int flags;
   switch (mode & 0x07) {
@@ -492,11 +498,27 @@ uint16_t Open(std::string_view name, uint8_t mode, int& handle) {
   std::string host;
   if (uint16_t rc = ResolveExisting(name, host)) return rc;
   struct stat st {};
-  if (stat(host.c_str(), &st) != 0) return ErrnoToDos(errno);
+  if (links == Links::kRefuse) {
+    // Refused before opening: opening a pipe or a device could block or act.
+    if (lstat(host.c_str(), &st) != 0) return ErrnoToDos(errno);
+    if (!S_ISREG(st.st_mode)) return kAccessDenied;
+    flags |= O_NOFOLLOW | O_NONBLOCK;
+  } else if (stat(host.c_str(), &st) != 0) {
+    return ErrnoToDos(errno);
+  }
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if ((mode & 0x07) != 0 && WriteProtected(host, st)) return kAccessDenied;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return ErrnoToDos(errno);
+  if (fd < 0) return errno == ELOOP ? kAccessDenied : ErrnoToDos(errno);
+  if (links == Links::kRefuse) {
+    // What was opened is what was checked, and a regular file: reads and writes block again.
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
+        opened.st_dev != st.st_dev || fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_NOFOLLOW)) != 0) {
+      ::close(fd);
+      return kAccessDenied;
+    }
+  }
   fd = Settle(fd);
   if (fd < 0) return kTooManyFiles;
   RememberMode(fd, mode);
@@ -526,13 +548,55 @@ uint16_t CreateNew(std::string_view name, int& handle) {
   std::string host;
   if (ResolveExisting(name, host) == kOk) return kFileExists;
   if (uint16_t rc = ResolveForCreate(name, host)) return rc;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // O_EXCL with O_CREAT never follows a link at the name: it fails as "exists".
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? kFileExists : ErrnoToDos(errno);
   fd = Settle(fd);
   if (fd < 0) return kTooManyFiles;
   RememberMode(fd, 2);
   handle = fd;
   return kOk;
+}
+
+uint16_t OpenLockFile(std::string_view name, int& handle) {
+  handle = 0;
+  std::string host;
+  if (uint16_t rc = ResolveForCreate(name, host)) return rc;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  bool created = fd >= 0;
+  if (!created && errno == EEXIST) fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? kAccessDenied : ErrnoToDos(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  if (created) {
+    [[maybe_unused]] int rc = fchmod(fd, 0666);  // past the umask
+  }
+  fd = Settle(fd);
+  if (fd < 0) return kTooManyFiles;
+  RememberMode(fd, 2);
+  handle = fd;
+  return kOk;
+}
+
+bool IsSameFile(std::string_view name, int handle) {
+  std::string host;
+  if (ResolveExisting(name, host) != kOk) return false;
+  struct stat named {}, open {};
+  return lstat(host.c_str(), &named) == 0 && fstat(handle, &open) == 0 && named.st_ino == open.st_ino &&
+         named.st_dev == open.st_dev;
+}
+
+void KeepOwnerAndMode(int handle, std::string_view like) {
+  std::string host;
+  struct stat st {};
+  if (ResolveExisting(like, host) != kOk || stat(host.c_str(), &st) != 0) return;
+  // The owner first: changing it may clear the set-id bits, which the mode then restores.
+  [[maybe_unused]] int rc = fchown(handle, st.st_uid, st.st_gid);
+  if (rc != 0) rc = fchown(handle, static_cast<uid_t>(-1), st.st_gid);
+  rc = fchmod(handle, st.st_mode & 07777);
 }
 
 uint16_t Close(int handle) {
@@ -691,6 +755,16 @@ uint16_t GetAttributes(std::string_view name, uint8_t& attr) {
     if (WriteProtected(host, st)) attr |= kReadOnly;
   }
   return kOk;
+}
+
+EntryKind KindOf(std::string_view name) {
+  std::string host;
+  struct stat st {};
+  if (ResolveExisting(name, host) != kOk || lstat(host.c_str(), &st) != 0) return EntryKind::kNone;
+  if (S_ISLNK(st.st_mode)) return EntryKind::kLink;
+  if (S_ISREG(st.st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+  return EntryKind::kOther;
 }
 
 uint16_t MakeDirectory(std::string_view name) {

@@ -93,8 +93,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Normal files and read-only/archive files are always found; hidden, system and directory
 // entries only when their bit is in attrMask. Names that are not valid 8.3 names are never
 // found. Results come in name order. Returns 0 (possibly with no entries: callers treat an
-// empty result as DOS error 18) or 3/15 for a bad directory.
-uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out);
+// empty result as DOS error 18) or 3/15 for a bad directory. On a case-sensitive host two
+// entries may share one DOS name (DBF001.TXT and dbf001.txt): DOS shows one, the first in
+// name order; the others go to `sameName` when given.
+uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out,
+                   std::vector<DirEntry>* sameName = nullptr);
 
 // ---- File handles --------------------------------------------------------------------------
 //
@@ -103,12 +106,29 @@ uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEn
 // sharing bits are carried with the handle; locks are the means of concurrency here.
 // Handles are host descriptors; 0 is never a valid handle of ours.
 
-uint16_t Open(std::string_view name, uint8_t mode, int& handle);
+// Whether an open goes through a symbolic link at the name. kRefuse is for files of this
+// program alone (a table built aside): a link, or an entry that is no regular file (a
+// folder, a pipe, a device), at the name is refused with 5 and nothing is opened through it.
+enum class Links : uint8_t { kFollow, kRefuse };
+uint16_t Open(std::string_view name, uint8_t mode, int& handle, Links links = Links::kFollow);
 // Creates or empties the file (read/write, compatibility mode).
 uint16_t Create(std::string_view name, int& handle);
-// Creates the file only when no file or folder of that name exists (case-blind), in one
-// step, so a file that appears meanwhile is never emptied: 80 when the name exists.
+// Creates the file only when the name is free (case-blind), in one step, so a file that
+// appears meanwhile is never emptied: anything at the name, a symbolic link included (also
+// one that points nowhere), is refused with 80 and left as it is. For temporary files and
+// tables built aside, which must never write through a link.
 uint16_t CreateNew(std::string_view name, int& handle);
+// Opens the lock file `name` for reading and writing, creating it when missing, never
+// through a link (a link or no regular file: 5). A file it creates may be opened by every
+// user (mode 0666), so that the runs of other users (cron, the BBS user) can lock it too.
+uint16_t OpenLockFile(std::string_view name, int& handle);
+// True when `name` (not following a link) is the very file open as `handle`.
+bool IsSameFile(std::string_view name, int handle);
+// Gives the file open as `handle` the owner, group and permission bits of the file `like`
+// (followed through a link): a new version of a file keeps what the old one had, so the
+// programs of another user (the door) can still open it. Best effort: an owner this user
+// may not give is left, the permissions are still copied. Nothing when `like` is absent.
+void KeepOwnerAndMode(int handle, std::string_view like);
 uint16_t Close(int handle);
 uint8_t HandleMode(int handle);
 
@@ -140,6 +160,9 @@ uint16_t Rename(std::string_view from, std::string_view to);
 // Renames over an existing file in one step (for files written aside and moved into place).
 uint16_t ReplaceFile(std::string_view from, std::string_view to);
 uint16_t GetAttributes(std::string_view name, uint8_t& attr);
+// What is at a name, without following a symbolic link at its last component.
+enum class EntryKind : uint8_t { kNone, kFile, kDirectory, kLink, kOther };
+EntryKind KindOf(std::string_view name);
 uint16_t MakeDirectory(std::string_view name);
 bool DirectoryExists(std::string_view name);
 

@@ -3,14 +3,19 @@
 #include "articles/import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "articles/layout.h"
+#include "articles/listing.h"
+#include "common/refusal.h"
 #include "common/runtime.h"
 #include "engine/convert.h"
 #include "engine/dbftable.h"
@@ -323,6 +328,172 @@ TEST_F(ImportTest, ImportedTablesReadTheSameInDbfread) {
       "None|'CABLES'|''|0.0|0.0|0.0|-1.0|-1.0|-1.0|-1.0|-1.0|''|''|-1|'4.00'|0|-1.0|'$'|'MEMO'|'" +
       rows[1].recordId + "'\n";
   EXPECT_EQ(test::ReadFile(dir_.File("dump.txt")), expected);
+}
+
+// Remarks a job makes on the folder, kept for the tests.
+class NoticeRecorder : public JobProgress {
+ public:
+  void Notice(std::string_view text) override { notices.emplace_back(text); }
+  std::vector<std::string> notices;
+};
+
+// Runs `job`, which must be refused; gives the sentence ("" and a failure otherwise).
+template <typename Job>
+std::string Refusal(Job job) {
+  try {
+    job();
+  } catch (const JobRefused& refused) {
+    return refused.sentence();
+  } catch (const RunError& e) {
+    ADD_FAILURE() << "run-time error " << e.code() << " instead of a refusal";
+    return "";
+  }
+  ADD_FAILURE() << "not refused";
+  return "";
+}
+
+// Whatever sits at an aside name, the import writes through none of it: a link to a file
+// outside the folder, a link that points nowhere, a folder, a pipe. A regular leftover of
+// a killed build is removed and built anew.
+TEST_F(ImportTest, NothingAtAnAsideNameIsWrittenThroughOrMovedIntoPlace) {
+  test::TempDir outside;
+  const std::string victim = outside.File("victim"), nowhere = outside.File("nowhere");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a link to a file", [&](const std::string& at) { fs::create_symlink(victim, at); }, true},
+      {"a link to nothing", [&](const std::string& at) { fs::create_symlink(nowhere, at); }, true},
+      {"a folder", [&](const std::string& at) { fs::create_directory(at); }, true},
+      {"a pipe", [&](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, true},
+      {"a leftover", [&](const std::string& at) { test::WriteFile(at, "half a table"); }, false},
+  };
+  Write("DBF001.TXT", "A\r\nB\r\n1\r\nOld\r\n@\r\n");
+  ImportTextFile("DBF001", quiet_);
+  Write("DBF001.TXT", "A\r\nB\r\n1\r\nNew\r\n@\r\n");
+  for (const char* aside : {"~DBF001.DBF", "~DBF001.DBT"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + aside);
+      test::WriteFile(victim, "precious");
+      const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF")), oldMemo = test::ReadFile(dir_.File("DBF001.DBT"));
+      c.plant(dir_.File(aside));
+      if (c.refused) {
+        std::string sentence = Refusal([&] { ImportTextFile("DBF001", quiet_); });
+        EXPECT_NE(sentence.find(std::string(aside) + " is "), std::string::npos) << sentence;
+        EXPECT_NE(sentence.find("DBF001 was left as it was"), std::string::npos) << sentence;
+        EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBF")), oldTable);
+        EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBT")), oldMemo);
+        EXPECT_TRUE(fs::is_symlink(dir_.File(aside)) || fs::exists(dir_.File(aside))) << "left as it was";
+        fs::remove(dir_.File(aside));
+      } else {
+        ImportTextFile("DBF001", quiet_);
+        EXPECT_EQ(ReadTable("DBF001").at(0).memo, std::vector<std::string>{"New"});
+      }
+      EXPECT_EQ(test::ReadFile(victim), "precious");
+      EXPECT_FALSE(fs::exists(nowhere));
+      EXPECT_EQ(Files(), (std::vector<std::string>{"DBF001.DBF", "DBF001.DBT", "DBF001.TXT"}));
+      for (const char* table : {"DBF001.DBF", "DBF001.DBT"}) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.File(table))));
+    }
+  }
+}
+
+// The files a stopped import leaves between marking the new table complete and moving it
+// in: the next import or listing finishes the move before it reads a table, or refuses.
+TEST_F(ImportTest, AMoveStoppedHalfWayIsFinishedOrRefusedByTheNextJob) {
+  test::TempDir built;
+  test::WriteFile(built.File("DBF001.TXT"), "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nNew line\r\n@\r\n");
+  built.ChangeInto();
+  ImportTextFile("DBF001", quiet_);
+  const std::string newTable = test::ReadFile(built.File("DBF001.DBF")), newMemo = test::ReadFile(built.File("DBF001.DBT"));
+  dir_.ChangeInto();
+
+  enum Stop { kMemoMoved, kNothingMoved, kMemoLost, kLinkedTable };
+  enum Next { kList, kImport };
+  for (Next next : {kList, kImport}) {
+    for (Stop stop : {kMemoMoved, kNothingMoved, kMemoLost, kLinkedTable}) {
+      SCOPED_TRACE(std::to_string(next) + "/" + std::to_string(stop));
+      for (const std::string& f : Files()) fs::remove_all(dir_.File(f));
+      Write("DBF001.TXT", "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nOld line\r\n@\r\n");
+      ImportTextFile("DBF001", quiet_);
+      fs::remove(dir_.File("DBF001.TXT"));  // the next job must not simply build the table anew
+      const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF"));
+      switch (stop) {
+        case kMemoMoved: Write("DBF001.DBT", newMemo); Write("~DBF001.NEW", newTable); break;
+        case kNothingMoved: Write("~DBF001.DBT", newMemo); Write("~DBF001.NEW", newTable); break;
+        case kMemoLost: fs::remove(dir_.File("DBF001.DBT")); Write("~DBF001.NEW", newTable); break;
+        case kLinkedTable:
+          Write("DBF001.DBT", newMemo);
+          Write("elsewhere", newTable);
+          fs::create_symlink(dir_.File("elsewhere"), dir_.File("~DBF001.NEW"));
+          break;
+      }
+      NoticeRecorder progress;
+      auto job = [&] {
+        if (next == kList) {
+          ListAllDatabases([](uint16_t) { return std::string("x"); }, progress, dos::Now());
+        } else {
+          Write("DBF002.TXT", "A\r\nB\r\n1\r\nOther\r\n@\r\n");
+          ImportAllTextFiles(progress);
+        }
+      };
+      if (stop == kMemoMoved || stop == kNothingMoved) {
+        job();
+        EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBF")), newTable);
+        EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBT")), newMemo);
+        ASSERT_EQ(progress.notices.size(), 1u);
+        EXPECT_NE(progress.notices[0].find("finished moving the new DBF001 into place"), std::string::npos);
+        if (next == kList) {
+          EXPECT_NE(test::ReadFile(dir_.File("KADELST.TXT")).find("New line"), std::string::npos);
+        }
+        for (const std::string& f : Files()) EXPECT_NE(f[0], '~') << f;
+      } else {
+        std::string sentence = Refusal(job);
+        EXPECT_NE(sentence.find("an import of DBF001 was stopped"), std::string::npos) << sentence;
+        EXPECT_NE(sentence.find("import DBF001 again"), std::string::npos) << sentence;
+        EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBF")), oldTable);
+        EXPECT_FALSE(test::Exists(dir_.File("KADELST.TXT")));
+        EXPECT_FALSE(test::Exists(dir_.File("DBF002.DBF")));
+      }
+    }
+  }
+}
+
+// A replaced table keeps the owner, group and permissions of the one it replaces, so a
+// door running as the BBS user still opens it after an import by root or cron.
+TEST_F(ImportTest, TheNewTableKeepsTheOwnerAndModeOfTheOld) {
+  Write("DBF001.TXT", "A\r\nB\r\n1\r\nOld\r\n@\r\n");
+  ImportTextFile("DBF001", quiet_);
+  const bool root = geteuid() == 0;
+  const uid_t owner = root ? 4321 : geteuid();
+  const gid_t group = root ? 4322 : getegid();
+  for (const char* name : {"DBF001.DBF", "DBF001.DBT"}) {
+    ASSERT_EQ(chown(dir_.File(name).c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(dir_.File(name).c_str(), 0660), 0);
+  }
+  ImportTextFile("DBF001", quiet_);
+  for (const char* name : {"DBF001.DBF", "DBF001.DBT"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(dir_.File(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+    EXPECT_EQ(st.st_uid, owner) << name;
+    EXPECT_EQ(st.st_gid, group) << name;
+  }
+  EXPECT_EQ(ReadTable("DBF001").size(), 1u);
+  if (!root) GTEST_SKIP() << "another owner can be given by root only: checked the mode and this user's own owner";
+}
+
+// Two import texts whose names differ only in case: one is imported, the other named.
+TEST_F(ImportTest, ATextWhoseNameDiffersOnlyInCaseIsNamedAsSkipped) {
+  Write("DBF001.TXT", "A\r\nB\r\n1\r\nUpper\r\n@\r\n");
+  Write("dbf001.txt", "A\r\nB\r\n1\r\nLower\r\n@\r\n");
+  NoticeRecorder progress;
+  EXPECT_EQ(ImportAllTextFiles(progress), 1u);
+  ASSERT_EQ(progress.notices.size(), 1u);
+  EXPECT_EQ(progress.notices[0],
+            "skipped dbf001.txt: its name differs only in case from DBF001.TXT, which is the one imported into DBF001.DBF");
+  EXPECT_EQ(ReadTable("DBF001").at(0).memo, std::vector<std::string>{"Upper"});
 }
 
 }  // namespace

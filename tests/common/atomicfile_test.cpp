@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 
@@ -67,6 +70,32 @@ TEST_F(AtomicFileTest, LinkedTargetStaysALink) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("KADE.CFG")));
   EXPECT_EQ(ReadFile(dir_.File("real/KADE.CFG")), "new");
   EXPECT_EQ(FolderNames(dir_.File("real")), Names{"KADE.CFG"});
+}
+
+// A link planted at the name the next temporary file would get is passed over: nothing is
+// written through it, and the target gets its content all the same.
+TEST_F(AtomicFileTest, ALinkAtATemporaryNameIsPassedOver) {
+  WriteFile(dir_.File("victim"), "precious");
+  AtomicFile probe;
+  ASSERT_EQ(probe.Open("KADE.CFG"), 0);
+  const std::string used = std::filesystem::path(probe.TemporaryPath()).filename().string();
+  probe.Abandon();
+  // "KADE.CFG.~<pid><n>" in hexadecimal: the next one has n + 1.
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%X", static_cast<unsigned>(getpid()));
+  const std::string prefix = "KADE.CFG.~" + std::string(pid);
+  ASSERT_EQ(used.compare(0, prefix.size(), prefix), 0) << used;
+  unsigned n = static_cast<unsigned>(std::stoul(used.substr(prefix.size()), nullptr, 16));
+  char next[16];
+  std::snprintf(next, sizeof next, "%X", n + 1);
+  const std::string planted = dir_.File(prefix + next);
+  std::filesystem::create_symlink(dir_.File("victim"), planted);
+
+  ASSERT_EQ(WriteWholeFile("KADE.CFG", "new"), 0);
+  EXPECT_EQ(ReadFile(dir_.File("victim")), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir_.File("KADE.CFG"))));
+  EXPECT_EQ(ReadFile(dir_.File("KADE.CFG")), "new");
 }
 
 TEST_F(AtomicFileTest, LargeStreamedContentArrivesIntact) {

@@ -239,3 +239,83 @@ TEST_F(DosTest, FilesOnReadOnlyMountsAreReadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files of this program alone (temporaries, tables built aside) are created only where the
+// name is free and opened without following a link, whatever was planted at the name.
+TEST_F(DosTest, NewFilesAndRefusedLinksNeverWriteThroughALink) {
+  test::WriteFile(dir.File("victim"), "precious");
+  fs::create_symlink(dir.File("victim"), dir.File("LINK.DBF"));
+  fs::create_symlink(dir.File("nowhere"), dir.File("DANGLING.DBF"));
+  fs::create_directory(dir.File("FOLDER.DBF"));
+  ASSERT_EQ(mkfifo(dir.File("PIPE.DBF").c_str(), 0600), 0);
+  test::WriteFile(dir.File("TAKEN.DBF"), "taken");
+  struct Case {
+    const char* name;
+    dos::EntryKind kind;
+  };
+  for (const Case& c : {Case{"LINK.DBF", dos::EntryKind::kLink}, Case{"dangling.dbf", dos::EntryKind::kLink},
+                        Case{"FOLDER.DBF", dos::EntryKind::kDirectory}, Case{"PIPE.DBF", dos::EntryKind::kOther},
+                        Case{"taken.dbf", dos::EntryKind::kFile}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dos::KindOf(c.name), c.kind);
+    int h = 0;
+    EXPECT_EQ(dos::CreateNew(c.name, h), dos::kFileExists);
+    if (c.kind != dos::EntryKind::kFile) {
+      EXPECT_EQ(dos::Open(c.name, 0x02, h, dos::Links::kRefuse), dos::kAccessDenied);
+      EXPECT_EQ(dos::OpenLockFile(c.name, h), dos::kAccessDenied);
+    }
+  }
+  EXPECT_EQ(dos::KindOf("MISSING.DBF"), dos::EntryKind::kNone);
+  EXPECT_EQ(test::ReadFile(dir.File("victim")), "precious");
+  EXPECT_FALSE(fs::exists(dir.File("nowhere")));
+  EXPECT_EQ(test::ReadFile(dir.File("TAKEN.DBF")), "taken");
+
+  int h = 0;
+  ASSERT_EQ(dos::Open("taken.dbf", 0x02, h, dos::Links::kRefuse), 0);
+  dos::Close(h);
+  ASSERT_EQ(dos::CreateNew("new.dbf", h), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir.File("NEW.DBF")));
+  dos::Close(h);
+}
+
+// The lock file: made for every user, the same file while nobody removes it, and its locks
+// seen by another process.
+TEST_F(DosTest, LockFilesAreSharedByEveryUserAndSeenByOtherProcesses) {
+  int h = 0;
+  ASSERT_EQ(dos::OpenLockFile("~LOCK.LOCK", h), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("~LOCK.LOCK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+  EXPECT_TRUE(dos::IsSameFile("~LOCK.LOCK", h));
+  ASSERT_EQ(dos::LockRegion(h, 1, 1), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int other = 0;
+    _exit(dos::OpenLockFile("~LOCK.LOCK", other) == 0 && dos::LockRegion(other, 1, 1) == dos::kLockViolation &&
+                  dos::LockRegion(other, 0, 1) == 0
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  fs::remove(dir.File("~LOCK.LOCK"));
+  EXPECT_FALSE(dos::IsSameFile("~LOCK.LOCK", h));
+  dos::Close(h);
+}
+
+// Two spellings of one DOS name: the search shows the first and names the others.
+TEST_F(DosTest, SpellingsOfOneDosNameAreShownOnceAndTheOthersNamed) {
+  for (const char* name : {"dbf001.txt", "DBF001.TXT", "Dbf001.Txt", "DBF002.TXT"}) test::WriteFile(dir.File(name), name);
+  std::vector<dos::DirEntry> found, others;
+  ASSERT_EQ(dos::FindFiles("DBF???.TXT", 0, found, &others), 0);
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"DBF001.TXT", "DBF002.TXT"}));
+  EXPECT_EQ(fs::path(found[0].hostPath).filename(), "DBF001.TXT");
+  ASSERT_EQ(others.size(), 2u);
+  EXPECT_EQ(fs::path(others[0].hostPath).filename(), "Dbf001.Txt");
+  EXPECT_EQ(fs::path(others[1].hostPath).filename(), "dbf001.txt");
+}
+
+}  // namespace
