@@ -124,10 +124,11 @@ class AsideTable {
 };
 
 // A table file that exists without write permission may not be replaced, as DOS refuses
-// to create over a read-only file.
-void RefuseReadOnly(const std::string& name) {
+// to create over a read-only file; nor may a folder of that name. Both are refused before
+// anything is built, so the move into place never stops half-way for them.
+void RefuseUnreplaceable(const std::string& name) {
   uint8_t attr = 0;
-  if (dos::GetAttributes(name, attr) == 0 && (attr & dos::kReadOnly) != 0)
+  if (dos::GetAttributes(name, attr) == 0 && (attr & (dos::kReadOnly | dos::kDirectory)) != 0)
     RaiseRunError(dos::kAccessDenied);
 }
 
@@ -329,8 +330,8 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress, std::s
   std::string name(table);
   if (dos::KindOf(AsideName(name) + kCompleteExt) != dos::EntryKind::kNone) FinishMove(name, progress);
   progress.TableStarted(table);
-  RefuseReadOnly(name + kTableExt);
-  RefuseReadOnly(name + kMemoExt);
+  RefuseUnreplaceable(name + kTableExt);
+  RefuseUnreplaceable(name + kMemoExt);
   AsideTable aside(AsideName(name), name);
   TableReport report = BuildArticleTable(text.empty() ? name + ".txt" : std::string(text), AsideName(name), name,
                                          progress, TableAccess::kPrivate);
