@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -12,63 +12,6 @@ namespace kade {
 
 namespace {
 
-struct ErrorTextRow {
-  uint16_t code;
-  const char* text;
-};
-
-constexpr ErrorTextRow kErrorTexts[] = {
-    {1, "Invalid function number"},
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {6, "Invalid file handle"},
-    {12, "Invalid file access code"},
-    {15, "Invalid drive number"},
-    {16, "Cannot remove current directory"},
-    {17, "Cannot rename across drives"},
-    {18, "No more files"},
-    {100, "Disk read error"},
-    {101, "Disk write error"},
-    {102, "File not assigned"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {106, "Invalid numeric format"},
-    {150, "Disk is write-protected"},
-    {151, "Unknown unit"},
-    {152, "Drive not ready"},
-    {153, "Unknown command"},
-    {154, "CRC error in data"},
-    {155, "Bad drive request structure length"},
-    {156, "Disk seek error"},
-    {157, "Unknown media type"},
-    {158, "Sector not found"},
-    {159, "Printer out of paper"},
-    {160, "Device write fault"},
-    {161, "Device read fault"},
-    {162, "Hardware failure"},
-    {200, "Division by zero"},
-    {201, "Range check error"},
-    {202, "Stack overflow error"},
-    {203, "Heap overflow error"},
-    {204, "Invalid pointer operation"},
-    {205, "Floating point overflow"},
-    {206, "Floating point underflow"},
-    {207, "Invalid floating point operation"},
-    {208, "Overlay manager not installed"},
-    {209, "Overlay file read error"},
-    {210, "Object not initialized"},
-    {211, "Call to abstract method"},
-    {212, "Stream registration error"},
-    {213, "Collection index out of range"},
-    {214, "Collection overflow error"},
-    {215, "Arithmetic overflow error"},
-    {216, "General Protection fault"},
-    {255, "User used ^C to abort program"},
-};
-
 constexpr uint16_t kCtrlBreak = 255;
 constexpr char kLogName[] = "ERROR.LOG";
 constexpr uint8_t kEndOfFileMark = 0x1A;
@@ -97,12 +40,6 @@ void Check(uint16_t code) {
 }
 
 }  // namespace
-
-std::string ErrorText(uint16_t code) {
-  for (const auto& row : kErrorTexts)
-    if (row.code == code) return row.text;
-  return "Unknown error (#" + std::to_string(code) + ")";
-}
 
 std::string RunTimeErrorText(uint16_t code, uint16_t segment, uint16_t offset) {
   char address[16];

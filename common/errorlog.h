@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/dos/dos.h"
 
 namespace kade {
@@ -27,8 +27,7 @@ void RemoveErrorHandler();
 // cannot be created or written, that I/O error is raised from here.
 int HandleRunTimeError(const RunError& error);
 
-// The text of an error code; "Unknown error (#N)" for a code without one.
-std::string ErrorText(uint16_t code);
+// ErrorText, the text of an error code, is the run time's (platform/runtime/runtime.h).
 
 // "Runtime error 5 at 1A2B:00C4 (File access denied)": the part the notice and the log share.
 std::string RunTimeErrorText(uint16_t code, uint16_t segment, uint16_t offset);

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/term/glyphs.h"
 
 namespace kade::term {

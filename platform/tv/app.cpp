@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/dos/dos.h"
 #include "platform/tv/dialogs.h"
 #include "platform/tv/menus.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade::tv {
 

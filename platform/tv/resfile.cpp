@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade::tv {
 

@@ -1,6 +1,4 @@
-#include "common/runtime.h"
-
-#include "common/errorlog.h"
+#include "platform/runtime/runtime.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +15,63 @@
 namespace kade {
 
 namespace {
+
+struct ErrorTextRow {
+  uint16_t code;
+  const char* text;
+};
+
+constexpr ErrorTextRow kErrorTexts[] = {
+    {1, "Invalid function number"},
+    {2, "File not found"},
+    {3, "Path not found"},
+    {4, "Too many open files"},
+    {5, "File access denied"},
+    {6, "Invalid file handle"},
+    {12, "Invalid file access code"},
+    {15, "Invalid drive number"},
+    {16, "Cannot remove current directory"},
+    {17, "Cannot rename across drives"},
+    {18, "No more files"},
+    {100, "Disk read error"},
+    {101, "Disk write error"},
+    {102, "File not assigned"},
+    {103, "File not open"},
+    {104, "File not open for input"},
+    {105, "File not open for output"},
+    {106, "Invalid numeric format"},
+    {150, "Disk is write-protected"},
+    {151, "Unknown unit"},
+    {152, "Drive not ready"},
+    {153, "Unknown command"},
+    {154, "CRC error in data"},
+    {155, "Bad drive request structure length"},
+    {156, "Disk seek error"},
+    {157, "Unknown media type"},
+    {158, "Sector not found"},
+    {159, "Printer out of paper"},
+    {160, "Device write fault"},
+    {161, "Device read fault"},
+    {162, "Hardware failure"},
+    {200, "Division by zero"},
+    {201, "Range check error"},
+    {202, "Stack overflow error"},
+    {203, "Heap overflow error"},
+    {204, "Invalid pointer operation"},
+    {205, "Floating point overflow"},
+    {206, "Floating point underflow"},
+    {207, "Invalid floating point operation"},
+    {208, "Overlay manager not installed"},
+    {209, "Overlay file read error"},
+    {210, "Object not initialized"},
+    {211, "Call to abstract method"},
+    {212, "Stream registration error"},
+    {213, "Collection index out of range"},
+    {214, "Collection overflow error"},
+    {215, "Arithmetic overflow error"},
+    {216, "General Protection fault"},
+    {255, "User used ^C to abort program"},
+};
 
 std::string Describe(uint16_t code, bool halt) {
   return (halt ? "halt with exit code " : "run-time error ") + std::to_string(code);
@@ -178,6 +233,12 @@ void DrainWakeup() {
   char buf[64];
   while (read(g_wakeRead, buf, sizeof buf) > 0) {
   }
+}
+
+std::string ErrorText(uint16_t code) {
+  for (const auto& row : kErrorTexts)
+    if (row.code == code) return row.text;
+  return "Unknown error (#" + std::to_string(code) + ")";
 }
 
 void SetErrorHandler(ErrorHandler handler) { Handler() = std::move(handler); }

@@ -1,4 +1,4 @@
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
