@@ -146,8 +146,7 @@ TConfigDialog::TConfigDialog() : TDialog(TRect(10, 2, 70, 21), Str(6609)) {
   Insert(new TLabel(TRect(2, 13, 58, 14), Str(6617), fax));
   Insert(new TButton(TRect(25, 16, 35, 18), "Ok", cmOK, bfNormal));
   SelectNext(false);
-  DialogRecord record = ConfigDialogRecord(TheConfig());
-  SetData(record.Data());
+  FillDialog(this, ConfigDialogRecord(TheConfig()));
   SetBusy(cmConfiguration, true);
 }
 

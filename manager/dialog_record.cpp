@@ -6,6 +6,7 @@
 
 #include "common/utils.h"
 #include "platform/tv/app.h"
+#include "platform/tv/inputline.h"
 
 namespace kade {
 
@@ -44,12 +45,18 @@ uint16_t DialogRecord::Word(std::size_t index) const {
   return static_cast<uint16_t>(bytes_[f.offset] | (bytes_[f.offset + 1] << 8));
 }
 
+void FillDialog(tv::TDialog* dialog, const DialogRecord& record) {
+  if (dialog->DataSize() != record.Size()) throw std::logic_error("the dialog's data does not match its record");
+  dialog->SetData(record.Data());
+  for (tv::TView* view : dialog->Views())
+    if (auto* line = dynamic_cast<tv::TInputLine*>(view); line && !line->GetState(tv::sfSelected)) line->SelectAll(false);
+}
+
 uint16_t ExecuteWithRecord(tv::TDialog* dialog, DialogRecord& record) {
   std::unique_ptr<tv::TDialog> owned(dialog);
   tv::TProgram* app = tv::TProgram::application;
   if (!app || !tv::TProgram::deskTop) return tv::cmCancel;
-  if (dialog->DataSize() != record.Size()) throw std::logic_error("the dialog's data does not match its record");
-  dialog->SetData(record.Data());
+  FillDialog(dialog, record);
   // ValidView destroys a dialog that failed to build.
   tv::TView* valid = app->ValidView(owned.release());
   if (!valid) return tv::cmCancel;

@@ -48,6 +48,11 @@ class DialogRecord {
   std::vector<uint8_t> bytes_;
 };
 
+// Fills `dialog` from `record`. The input lines that are not the dialog's current view are
+// left showing their text from its start, with nothing selected (as after they lose the
+// focus), so a short number field shows "26" rather than its scrolled end.
+void FillDialog(tv::TDialog* dialog, const DialogRecord& record);
+
 // Runs `dialog` modally on the desktop with `record` as its data, reads the data back
 // unless it was cancelled, destroys the dialog and gives Beep kind 11 after cancel, else
 // 10. Returns the command that ended it (cmCancel when it could not be built). A record
