@@ -5,6 +5,7 @@
 
 #include "common/runtime.h"
 #include "engine/teardown.h"
+#include "platform/dos/bytes.h"
 
 namespace kade {
 
@@ -25,18 +26,14 @@ bool FindEntry(std::string_view name, dos::DirEntry& found) {
   return true;
 }
 
-void PutLe(DirectoryEntry& e, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) e[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 }  // namespace
 
 DirectoryEntry MakeDirectoryEntry(const dos::DirEntry& entry) {
   DirectoryEntry e{};
   e[21] = entry.attr;
-  PutLe(e, 22, entry.time, 2);
-  PutLe(e, 24, entry.date, 2);
-  PutLe(e, 26, entry.size, 4);
+  bytes::PutU16(&e[22], entry.time);
+  bytes::PutU16(&e[24], entry.date);
+  bytes::PutU32(&e[26], entry.size);
   for (size_t i = 0; i < entry.name.size() && i < 12; ++i) e[30 + i] = static_cast<uint8_t>(entry.name[i]);
   return e;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/convert.h"
 #include "engine/datafile.h"
+#include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
 
 namespace kade {
@@ -76,10 +77,8 @@ void DbfCreator::WriteTable() {
   header[2] = today.month;
   header[3] = today.day;
   auto headerLength = static_cast<uint16_t>(32 * Count() + 33);
-  header[8] = static_cast<uint8_t>(headerLength);
-  header[9] = static_cast<uint8_t>(headerLength >> 8);
-  header[10] = static_cast<uint8_t>(recordLength_);
-  header[11] = static_cast<uint8_t>(recordLength_ >> 8);
+  bytes::PutU16(&header[8], headerLength);
+  bytes::PutU16(&header[10], static_cast<uint16_t>(recordLength_));
   table.Write(0, header.data(), 32);
   for (int i = 0; i < Count(); ++i) table.Write(-1, static_cast<Descriptor*>(At(i))->data(), 32);
   const uint8_t tail[2] = {0x0D, 0x1A};
@@ -93,7 +92,7 @@ void DbfCreator::WriteMemoFile() {
   if (newOnly_) memo.RefuseLinks();
   memo.Rewrite(1);
   std::array<uint8_t, kMemoBlock + 1> block{};
-  block[0] = 1;  // next free block, little-endian
+  bytes::PutU32(block.data(), 1);  // the next free block
   NameToArea(baseName_, block.data() + 8, 8);
   block[kMemoBlock] = 0x1A;
   memo.Write(0, block.data(), static_cast<uint32_t>(block.size()));

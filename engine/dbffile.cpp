@@ -7,6 +7,7 @@
 #include "engine/engine_errors.h"
 #include "engine/teardown.h"
 #include "engine/lockretry.h"
+#include "platform/dos/bytes.h"
 
 namespace kade {
 
@@ -14,12 +15,6 @@ namespace {
 
 constexpr uint8_t kTerminator = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 bool IsAcceptedVersion(uint8_t v) {
   return v == kDbfPlain || v == kDbfMemo || v == kDbfMemo4 || v == kDbfFlaggedMemo;
@@ -77,8 +72,8 @@ void DbfFile::LoadHeader() {
     return;
   }
   version_ = header_[0];
-  headerLength_ = Le16(&header_[8]);
-  recordLength_ = Le16(&header_[10]);
+  headerLength_ = bytes::GetU16(&header_[8]);
+  recordLength_ = bytes::GetU16(&header_[10]);
   int32_t size = Size();
   if (got < 32 || headerLength_ < 33 || headerLength_ > size) {
     Reject(kErrBadHeader);
@@ -368,7 +363,7 @@ void DbfFile::UpdateHeader() {
   header_[2] = today.month;
   header_[3] = today.day;
   recordCount_ = CountRecords();
-  PutLe32(&header_[4], static_cast<uint32_t>(recordCount_));
+  bytes::PutU32(&header_[4], static_cast<uint32_t>(recordCount_));
   Write(0, header_.data(), 8);
   state_ = kDbfOpen;
 }

@@ -7,6 +7,7 @@
 #include "engine/engine_errors.h"
 #include "engine/teardown.h"
 #include "engine/lockretry.h"
+#include "platform/dos/bytes.h"
 
 namespace kade {
 
@@ -17,14 +18,6 @@ constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint32_t kMemoHeaderBytes = 8;  // second layout: 0xFFFF, 8, length
 // Block positions go through 32-bit byte offsets.
 constexpr int64_t kMaxBlocks = 0x7FFFFFFF / MemoFile::kBlockSize;
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 bool HasMemoMark(const uint8_t* p) { return p[0] == 0xFF && p[1] == 0xFF; }
 
@@ -238,7 +231,7 @@ void MemoFile::Load(int32_t block) {
       Error(kErrBadMemoBlock, kCtxMemoHeader);
       return;
     }
-    length = Le32(data + 4);
+    length = bytes::GetU32(data + 4);
     uint64_t memoEnd = uint64_t(block) * kBlockSize + length;
     // The file size is asked only when the bytes read so far do not show that it holds the memo.
     if (length < kMemoHeaderBytes || (memoEnd > KnownEnd(block, got) && memoEnd > FileBytes())) {
@@ -320,7 +313,7 @@ int32_t MemoFile::CountBlocks(int32_t block) {
   if (SecondLayout()) {
     uint32_t got = ReadBlock(block, buffer);
     if (got < kMemoHeaderBytes || !HasMemoMark(buffer.data())) return 0;
-    uint32_t length = Le32(buffer.data() + 4);
+    uint32_t length = bytes::GetU32(buffer.data() + 4);
     // A damaged length must not hand live blocks to the free list.
     if (length < kMemoHeaderBytes || uint64_t(block) * kBlockSize + length > fileBytes) return 0;
     return static_cast<int32_t>(length / kBlockSize + 1);
@@ -346,10 +339,10 @@ void MemoFile::ReleaseBlocks(int32_t block) {
   ReadBlock(0, header);
   Block node(kBlockSize, 0);
   std::memcpy(node.data(), header.data(), 4);  // next = the old head of the list
-  PutLe32(node.data() + 4, static_cast<uint32_t>(n));
+  bytes::PutU32(node.data() + 4, static_cast<uint32_t>(n));
   WriteBlock(block, node);
-  PutLe32(header.data(), static_cast<uint32_t>(block));
-  PutLe32(header.data() + 4, 0);
+  bytes::PutU32(header.data(), static_cast<uint32_t>(block));
+  bytes::PutU32(header.data() + 4, 0);
   WriteBlock(0, header);
 }
 
@@ -359,13 +352,13 @@ int32_t MemoFile::FindFreeRun(int64_t needed) {
   uint64_t fileBytes = FileBytes();
   int64_t end = static_cast<int64_t>((fileBytes + kBlockSize - 1) / kBlockSize);
   if (fileBytes == 0) {
-    PutLe32(header.data(), 1);
+    bytes::PutU32(header.data(), 1);
     WriteBlock(0, header);
     end = 1;
   }
   int64_t previous = 0;
   Block previousBlock = header;
-  int64_t node = Le32(header.data());
+  int64_t node = bytes::GetU32(header.data());
   int64_t first = 0, successor = 0;
   // A damaged list (a loop, a node outside the file) ends the walk at the end of the file.
   for (int64_t steps = 0;; ++steps) {
@@ -381,8 +374,8 @@ int32_t MemoFile::FindFreeRun(int64_t needed) {
       successor = node + needed;
       break;
     }
-    int64_t runLength = Le32(nodeBlock.data() + 4);
-    int64_t next = Le32(nodeBlock.data());
+    int64_t runLength = bytes::GetU32(nodeBlock.data() + 4);
+    int64_t next = bytes::GetU32(nodeBlock.data());
     if (runLength < needed) {
       previous = node;
       previousBlock = nodeBlock;
@@ -392,8 +385,8 @@ int32_t MemoFile::FindFreeRun(int64_t needed) {
     first = node;
     if (runLength > needed) {
       Block rest(kBlockSize, 0);
-      PutLe32(rest.data(), static_cast<uint32_t>(next));
-      PutLe32(rest.data() + 4, static_cast<uint32_t>(runLength - needed));
+      bytes::PutU32(rest.data(), static_cast<uint32_t>(next));
+      bytes::PutU32(rest.data() + 4, static_cast<uint32_t>(runLength - needed));
       successor = node + needed;
       if (successor > kMaxBlocks) break;
       WriteBlock(successor, rest);
@@ -406,7 +399,7 @@ int32_t MemoFile::FindFreeRun(int64_t needed) {
     Error(kErrMemoBlockRange, kCtxMemoSave);
     return 0;
   }
-  PutLe32(previousBlock.data(), static_cast<uint32_t>(successor));
+  bytes::PutU32(previousBlock.data(), static_cast<uint32_t>(successor));
   WriteBlock(previous, previousBlock);
   return static_cast<int32_t>(first);
 }
@@ -427,7 +420,7 @@ int32_t MemoFile::Allocate(uint32_t bytes) {
   }
   Block header;
   ReadBlock(0, header);
-  int64_t next = Le32(header.data());
+  int64_t next = bytes::GetU32(header.data());
   if (next == 0) {
     // A header without a next block would let the memo overwrite it.
     next = std::max<int64_t>(1, static_cast<int64_t>((FileBytes() + kBlockSize - 1) / kBlockSize));
@@ -438,7 +431,7 @@ int32_t MemoFile::Allocate(uint32_t bytes) {
     blockCount_ = 0;
     return 0;
   }
-  PutLe32(header.data(), static_cast<uint32_t>(next + needed));
+  bytes::PutU32(header.data(), static_cast<uint32_t>(next + needed));
   WriteBlock(0, header);
   currentBlock_ = static_cast<int32_t>(next);
   blockCount_ = static_cast<int>(needed);
@@ -450,7 +443,7 @@ std::vector<uint8_t> MemoFile::BuildText(uint32_t bytes) const {
   text.reserve(bytes + kBlockSize + kMemoHeaderBytes);
   if (SecondLayout()) {
     text = {0xFF, 0xFF, 0x08, 0x00, 0, 0, 0, 0};
-    PutLe32(text.data() + 4, bytes + kMemoHeaderBytes);
+    bytes::PutU32(text.data() + 4, bytes + kMemoHeaderBytes);
   }
   for (int i = 0; i < lines_.Count(); ++i) {
     // An item is its tag, its length and its characters.

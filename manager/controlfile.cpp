@@ -8,6 +8,7 @@
 #include "common/atomicfile.h"
 #include "common/runtime.h"
 #include "common/utils.h"
+#include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
 
 namespace kade {
@@ -118,25 +119,23 @@ void WriteImage(const ControlRecord& stored, std::string_view fileName) {
 // ---- ControlRecord -------------------------------------------------------------------------
 
 std::string ControlRecord::Text(std::size_t offset, std::size_t max) const {
-  std::size_t length = std::min<std::size_t>(bytes_.at(offset), max);
-  return std::string(reinterpret_cast<const char*>(&bytes_.at(offset + 1)), length);
+  bytes_.at(offset + max);  // the whole field lies inside the record
+  return bytes::GetShortString(&bytes_[offset], max);
 }
 
 void ControlRecord::SetText(std::size_t offset, std::size_t max, std::string_view text) {
-  std::size_t length = std::min(text.size(), max);
   bytes_.at(offset + max);  // the whole field lies inside the record
-  bytes_[offset] = static_cast<uint8_t>(length);
-  std::memcpy(&bytes_[offset + 1], text.data(), length);
+  bytes::PutShortString(&bytes_[offset], max, text);
 }
 
 int16_t ControlRecord::Int16At(std::size_t offset) const {
-  return static_cast<int16_t>(bytes_.at(offset) | (bytes_.at(offset + 1) << 8));
+  bytes_.at(offset + 1);  // both bytes lie inside the record
+  return bytes::GetI16(&bytes_[offset]);
 }
 
 void ControlRecord::SetInt16At(std::size_t offset, int16_t value) {
-  auto v = static_cast<uint16_t>(value);
-  bytes_.at(offset) = static_cast<uint8_t>(v & 0xFF);
-  bytes_.at(offset + 1) = static_cast<uint8_t>(v >> 8);
+  bytes_.at(offset + 1);
+  bytes::PutU16(&bytes_[offset], static_cast<uint16_t>(value));
 }
 
 std::string ControlRecord::MenuName(int menu) const { return Text(MenuNameOffset(menu), kMenuNameLength); }
@@ -156,14 +155,9 @@ void ControlRecord::SetEntryKey(int menu, int entry, char key) {
   bytes_[ctl::kEntryKeys + EntryIndex(menu, entry)] = static_cast<uint8_t>(key);
 }
 
-int32_t ControlRecord::CarriedValue() const {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_[ctl::kCarriedValue + static_cast<std::size_t>(i)];
-  return static_cast<int32_t>(v);
-}
+int32_t ControlRecord::CarriedValue() const { return bytes::GetI32(&bytes_[ctl::kCarriedValue]); }
 void ControlRecord::SetCarriedValue(int32_t value) {
-  auto v = static_cast<uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) bytes_[ctl::kCarriedValue + i] = static_cast<uint8_t>(v >> (8 * i));
+  bytes::PutU32(&bytes_[ctl::kCarriedValue], static_cast<uint32_t>(value));
 }
 
 uint8_t ControlRecord::LayoutFlagA(int i) const {

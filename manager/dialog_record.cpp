@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/utils.h"
+#include "platform/dos/bytes.h"
 #include "platform/tv/app.h"
 #include "platform/tv/inputline.h"
 
@@ -13,17 +14,15 @@ namespace kade {
 DialogRecord& DialogRecord::AddText(std::string_view text, std::size_t maxLength) {
   if (maxLength == 0 || maxLength > 255) throw std::logic_error("a short string holds 1 to 255 characters");
   fields_.push_back({bytes_.size(), maxLength, false});
-  const std::size_t length = std::min(text.size(), maxLength);
-  bytes_.push_back(static_cast<uint8_t>(length));
-  bytes_.insert(bytes_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
-  bytes_.resize(bytes_.size() + (maxLength - length), 0);
+  bytes_.resize(bytes_.size() + 1 + maxLength, 0);
+  bytes::PutShortString(&bytes_[fields_.back().offset], maxLength, text);
   return *this;
 }
 
 DialogRecord& DialogRecord::AddWord(uint16_t value) {
   fields_.push_back({bytes_.size(), 0, true});
-  bytes_.push_back(static_cast<uint8_t>(value & 0xFF));
-  bytes_.push_back(static_cast<uint8_t>(value >> 8));
+  bytes_.resize(bytes_.size() + 2);
+  bytes::PutU16(&bytes_[fields_.back().offset], value);
   return *this;
 }
 
@@ -35,14 +34,12 @@ const DialogRecord::Field& DialogRecord::At(std::size_t index, bool word) const 
 
 std::string DialogRecord::Text(std::size_t index) const {
   const Field& f = At(index, false);
-  const std::size_t length = std::min<std::size_t>(bytes_[f.offset], f.maxLength);
-  const auto* first = reinterpret_cast<const char*>(bytes_.data() + f.offset + 1);
-  return std::string(first, length);
+  return bytes::GetShortString(&bytes_[f.offset], f.maxLength);
 }
 
 uint16_t DialogRecord::Word(std::size_t index) const {
   const Field& f = At(index, true);
-  return static_cast<uint16_t>(bytes_[f.offset] | (bytes_[f.offset + 1] << 8));
+  return bytes::GetU16(&bytes_[f.offset]);
 }
 
 void FillDialog(tv::TDialog* dialog, const DialogRecord& record) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/runtime.h"
+#include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
 
 namespace kade {
@@ -38,12 +39,9 @@ ReaderState& State() {
   return state;
 }
 
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // A short string of at most `max` characters stored at `offset` (length byte first).
-std::string FieldText(const std::array<uint8_t, kMsgHdrRecordSize>& bytes, size_t offset, size_t max) {
-  size_t length = std::min<size_t>(bytes[offset], max);
-  return std::string(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
+std::string FieldText(const std::array<uint8_t, kMsgHdrRecordSize>& record, size_t offset, size_t max) {
+  return bytes::GetShortString(record.data() + offset, max);
 }
 
 uint32_t RecordCount(int handle, uint32_t recordSize) {
@@ -91,13 +89,13 @@ int32_t SearchBelow(uint32_t end, uint8_t board) {
 
 MsgIdxRecord ParseMsgIdxRecord(const uint8_t* bytes) {
   MsgIdxRecord record;
-  record.messageNumber = static_cast<int16_t>(GetU16(bytes));
+  record.messageNumber = bytes::GetI16(bytes);
   record.board = bytes[2];
   return record;
 }
 
-uint16_t MsgHdrRecord::firstBlock() const { return GetU16(bytes.data() + 8); }
-uint16_t MsgHdrRecord::blockCount() const { return GetU16(bytes.data() + 10); }
+uint16_t MsgHdrRecord::firstBlock() const { return bytes::GetU16(bytes.data() + 8); }
+uint16_t MsgHdrRecord::blockCount() const { return bytes::GetU16(bytes.data() + 10); }
 std::string MsgHdrRecord::postTime() const { return FieldText(bytes, 27, 5); }
 std::string MsgHdrRecord::postDate() const { return FieldText(bytes, 33, 8); }
 std::string MsgHdrRecord::addressee() const { return FieldText(bytes, 42, 35); }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/bytes.h"
+
 namespace kade::hudson {
 
 struct Message {
@@ -101,15 +103,12 @@ class Writer {
     Put(dir + "/MSGTXT.BBS", txt_);
   }
 
-  static void PutU16(std::string& bytes, size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>(value >> 8);
+  static void PutU16(std::string& record, size_t offset, uint16_t value) {
+    bytes::PutU16(reinterpret_cast<uint8_t*>(record.data() + offset), value);
   }
   // A short string of at most `max` characters: a length byte and the characters.
-  static void PutText(std::string& bytes, size_t offset, size_t max, std::string_view text) {
-    size_t n = std::min(text.size(), max);
-    bytes[offset] = static_cast<char>(n);
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
+  static void PutText(std::string& record, size_t offset, size_t max, std::string_view text) {
+    bytes::PutShortString(reinterpret_cast<uint8_t*>(record.data() + offset), max, text);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/dos/bytes.h"
 #include "platform/runtime/runtime.h"
 
 namespace kade::tv {
@@ -73,24 +74,24 @@ uint8_t TStream::ReadU8() {
 uint16_t TStream::ReadU16() {
   uint8_t b[2] = {0, 0};
   Read(b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return bytes::GetU16(b);
 }
 
 uint32_t TStream::ReadU32() {
   uint8_t b[4] = {0, 0, 0, 0};
   Read(b, 4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
+  return bytes::GetU32(b);
 }
 
 void TStream::WriteU16(uint16_t v) {
-  uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  uint8_t b[2];
+  bytes::PutU16(b, v);
   Write(b, 2);
 }
 
 void TStream::WriteU32(uint32_t v) {
-  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                  static_cast<uint8_t>(v >> 24)};
+  uint8_t b[4];
+  bytes::PutU32(b, v);
   Write(b, 4);
 }
 
