@@ -1,0 +1,103 @@
+// The real kademgr in tmux: the door configuration and the door layout reached through the
+// menus by keys, edited, confirmed, and the files checked on disk.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/tmux.h"
+#include "tests/support/test_support.h"
+
+namespace kade::test {
+namespace {
+
+class E2eDoorConfiguration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    WriteFile(dir_.File("KADEMGR.TVR"), ReadFile(BinDir() + "/KADEMGR.TVR"));
+    for (const char* folder : {"RA/BIN", "RA/KADEDOOR", "RA/MSGBASE", "RA/NETMAIL", "RA/LOG"})
+      std::filesystem::create_directories(dir_.File("c/") + folder);
+    WriteFile(dir_.File("c/RA/BIN/RA.EXE"), "MZ");
+    WriteFile(dir_.File("c/RA/KADEDOOR/MAIN.ANS"), "");
+    WriteFile(dir_.File("c/RA/MSGBASE/MSGTXT.BBS"), "");
+    WriteFile(dir_.File("c/RA/NETMAIL/1.MSG"), "");
+    WriteFile(dir_.File("c/RA/LOG/BBS.LOG"), "a caller\r\n");
+  }
+  // The manager with drive C: in the door tree.
+  std::string Command() const { return "env KADE_DRIVES=C=" + dir_.File("c") + " " + BinDir() + "/kademgr"; }
+  // The twelve value lines of KADE.CFG.
+  std::string CfgLine(int n) const {
+    std::string text = ReadFile(dir_.File("KADE.CFG"));
+    size_t pos = 0;
+    for (int i = 1; i < n; ++i) pos = text.find("\r\n", pos) + 2;
+    return text.substr(pos, text.find("\r\n", pos) - pos);
+  }
+  TempDir dir_;
+};
+
+TEST_F(E2eDoorConfiguration, PathTypedInThePathsDialogReachesKadeCfgThroughOk) {
+  TmuxSession s(dir_.path(), Command());
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-c");
+  s.Keys("d");
+  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  s.Keys("M-f");
+  s.Literal("300");
+  s.Keys("M-p");
+  ASSERT_TRUE(s.WaitFor("Log file")) << s.Screen();
+  s.Literal("c:\\RA\\BIN");  // the BBS path has the focus, its text selected
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("Log file")) << s.Screen();
+  EXPECT_EQ(CfgLine(9), "c:\\ra\\bin\\") << "not written before the main dialog's OK";
+  s.Keys("M-s");  // the fax choice; the Ok button follows it
+  s.Keys("Tab");
+  s.Keys("Space");
+  ASSERT_TRUE(s.WaitGone("Door configuration")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  EXPECT_EQ(CfgLine(9), "c:\\RA\\BIN\\");
+  EXPECT_EQ(CfgLine(1), "44");
+  EXPECT_EQ(CfgLine(14), "Configuration File of this nice program written by: Dalhoven.");
+  EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
+}
+
+TEST_F(E2eDoorConfiguration, LayoutChangedInGroupBReachesKadeCtlThroughOk) {
+  TmuxSession s(dir_.path(), Command());
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-d");
+  s.Keys("l");
+  ASSERT_TRUE(s.WaitFor("Default layout")) << s.Screen();
+  ASSERT_EQ(std::filesystem::file_size(dir_.File("KADE.CTL")), 2831u) << "created on opening";
+  s.Keys("M-d");  // a new file has no layout yet: the door's defaults
+  s.Click(35, 7);  // the Article screen layout button
+  ASSERT_TRUE(s.WaitFor("Position of the page number")) << s.Screen();
+  s.Keys("Tab");  // the first item's column
+  s.Keys("C-y");
+  s.Literal("40");
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("Position of the page number")) << s.Screen();
+  s.Click(55, 16);  // Ok
+  ASSERT_TRUE(s.WaitGone("Default layout")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  const std::string ctl = ReadFile(dir_.File("KADE.CTL"));
+  ASSERT_EQ(ctl.size(), 2831u);
+  auto int16At = [&](size_t offset) {
+    return static_cast<int16_t>(static_cast<uint8_t>(ctl[offset]) | (static_cast<uint8_t>(ctl[offset + 1]) << 8));
+  };
+  EXPECT_EQ(int16At(822), 40) << "group B, item 1's column";
+  EXPECT_EQ(int16At(866), 5) << "its row, the default";
+  EXPECT_EQ(int16At(740), 26) << "group A, item 1's column, the default";
+  EXPECT_EQ(ctl[802], 1) << "group B, item 1 on";
+  EXPECT_EQ(static_cast<uint8_t>(ctl[800]), 14) << "group A's foreground";
+  EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
+}
+
+}  // namespace
+}  // namespace kade::test
