@@ -42,6 +42,10 @@ volatile std::sig_atomic_t g_winch = 0, g_tstp = 0;
 volatile std::sig_atomic_t g_takenOver = 0;
 struct termios g_savedTermios;
 bool g_haveSaved = false;
+// A terminal without an alternate screen keeps what was drawn when it is given back; this
+// clears it (the terminal's own clear sequence, padding left out), empty where the
+// alternate screen does the job.
+char g_clearOnGiveBack[64] = "";
 
 void WakeLoop() {
   if (g_pipeWrite >= 0) {
@@ -63,6 +67,7 @@ void OnTstp(int) {
 void EmergencyRestore() {
   if (!g_takenOver || g_ttyFd < 0) return;
   [[maybe_unused]] ssize_t n = write(g_ttyFd, kEmergencyReset, sizeof kEmergencyReset - 1);
+  if (g_clearOnGiveBack[0] != 0) n = write(g_ttyFd, g_clearOnGiveBack, std::strlen(g_clearOnGiveBack));
   if (g_haveSaved) tcsetattr(g_ttyFd, TCSANOW, &g_savedTermios);
   g_takenOver = 0;
 }
@@ -85,6 +90,27 @@ void WriteAll(int fd, const char* s, size_t n) {
     s += w;
     n -= static_cast<size_t>(w);
   }
+}
+
+bool HasCapability(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != 0; }
+
+// The clear sequence for a terminal without an alternate screen ("smcup"), without its
+// padding marks ("$<50>"); empty when the terminal has an alternate screen.
+void PrepareClearOnGiveBack() {
+  g_clearOnGiveBack[0] = 0;
+  if (HasCapability(tigetstr(const_cast<char*>("smcup")))) return;
+  const char* clear = tigetstr(const_cast<char*>("clear"));
+  if (!HasCapability(clear)) clear = "\x1b[H\x1b[J";
+  size_t n = 0;
+  for (const char* p = clear; *p != 0 && n + 1 < sizeof g_clearOnGiveBack; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      while (*p != 0 && *p != '>') ++p;
+      if (*p == 0) break;
+      continue;
+    }
+    g_clearOnGiveBack[n++] = *p;
+  }
+  g_clearOnGiveBack[n] = 0;
 }
 
 // BIOS colour numbers have red and blue the other way round from ANSI.
@@ -169,6 +195,7 @@ void CursesTerminal::Start() {
     std::fputs("kade: this terminal cannot place the cursor; a full-screen program needs one (set TERM)\n", stderr);
     Halt(1);
   }
+  PrepareClearOnGiveBack();
   const char* cs = nl_langinfo(CODESET);
   unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
   if (has_colors()) {
@@ -249,6 +276,7 @@ void CursesTerminal::GiveBack() {
   curs_set(1);
   endwin();
   std::fflush(d.out);
+  if (g_clearOnGiveBack[0] != 0) WriteAll(d.fd, g_clearOnGiveBack, std::strlen(g_clearOnGiveBack));
   if (d.heldStderr) {
     std::fflush(stderr);
     dup2(d.savedStderr, STDERR_FILENO);

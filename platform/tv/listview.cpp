@@ -11,7 +11,9 @@ TListViewer::TListViewer(const TRect& bounds, TScrollBar* bar) : TView(bounds), 
 }
 
 const TPalette& TListViewer::GetPalette() const {
-  static const TPalette p = MakePalette({26, 27, 28, 29});
+  // Normal (active and inactive alike), focused, selected, divider: an empty row of a list
+  // without the focus has the normal colour, not the focused one.
+  static const TPalette p = MakePalette({26, 26, 27, 28, 29});
   return p;
 }
 

@@ -2,8 +2,9 @@
 // scroll bar. Arrows, PgUp, PgDn, Home, End (and Ctrl-PgUp, Ctrl-PgDn) move the focus; a
 // click focuses an item, a double click or the space bar selects it, which
 // broadcasts cmListItemSelected to the owner (infoPtr: the list). The wheel scrolls the
-// focus three items. Colours are entries 26 (active), 27 (inactive), 28 (focused),
-// 29 (selected) of a dialog.
+// focus three items. Colours are entries of a dialog: 26 normal (for an active and an
+// inactive list), 27 focused, 28 selected (the focused item of a list without the focus),
+// 29 divider.
 #pragma once
 
 #include <string>

@@ -68,6 +68,24 @@ TEST_F(E2eManager, AltXQuitsAndGivesTheScreenBack) {
   EXPECT_EQ(files, (std::set<std::string>{"KADE.CFG", "KADEMGR.TVR"})) << "nothing else written";
 }
 
+// Terminals without an alternate screen (the Linux console, a VT100) keep what was drawn
+// after the program ends unless it clears the screen itself.
+TEST_F(E2eManager, WithoutAnAlternateScreenTheScreenIsClearedOnExit) {
+  for (const char* term : {"linux", "vt100"}) {
+    WithResources();
+    TmuxSession s(dir_.path(), std::string("TERM=") + term + " " + Manager());
+    ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << term << "\n" << s.Screen();
+    s.Keys("Enter");
+    ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+    s.Keys("M-x");
+    EXPECT_EQ(s.ExitCode(), 0) << term << "\n" << s.Screen();
+    const std::string screen = s.Screen();
+    EXPECT_EQ(screen.find("\u2591\u2591\u2591"), std::string::npos) << term << ": the desktop stayed\n" << screen;
+    EXPECT_EQ(screen.find("Alt-X Exit"), std::string::npos) << term << "\n" << screen;
+    EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  }
+}
+
 TEST_F(E2eManager, MouseClickOnMenuTitleOpensIt) {
   WithResources();
   TmuxSession s(dir_.path(), Manager());

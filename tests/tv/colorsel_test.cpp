@@ -57,6 +57,33 @@ TEST_F(ColorDialogTest, EditsTheChosenItemOfACopy) {
   EXPECT_EQ(palette, before);
 }
 
+// Whichever list has the focus, the rows of both lists are in the normal list colour
+// (entry 26 of the gray dialog); only the active list's focused item is in the focused one.
+TEST_F(ColorDialogTest, OnlyTheFocusedItemOfTheActiveListHasTheFocusedColour) {
+  App app(term);
+  TPalette palette = StandardAppPalette(apColor);
+  const uint8_t normal = 0x30, focused = 0x2F, selected = 0x3E;
+  auto check = [&](bool groupsActive) {
+    auto* d = dynamic_cast<TColorDialog*>(TProgram::deskTop->current);
+    ASSERT_NE(d, nullptr);
+    for (TListViewer* list : {static_cast<TListViewer*>(d->groupList), static_cast<TListViewer*>(d->itemList)}) {
+      const bool active = (list == d->groupList) == groupsActive;
+      ASSERT_LT(list->range, list->size.y) << "the list has empty rows";
+      for (int row = 0; row < list->size.y; ++row) {
+        const TPoint at = list->MakeGlobal({list->size.x - 1, row});
+        const uint8_t expected = row == list->focused ? (active ? focused : selected) : normal;
+        EXPECT_EQ(term.CellAt(at.x, at.y).attr, expected)
+            << (list == d->groupList ? "groups" : "items") << " row " << row << (active ? " active" : " inactive");
+      }
+    }
+  };
+  term.Then([&] { check(true); });
+  term.Key(kbTab);
+  term.Then([&] { check(false); });
+  term.Key(kbEsc);
+  EXPECT_EQ(RunColorDialog(palette, 24), cmCancel);
+}
+
 TEST_F(ColorDialogTest, IndexesTravelThroughAStream) {
   TMemoryStream s;
   StoreColorIndexes(s);  // not used yet: a zero length
