@@ -147,7 +147,10 @@ TStatusLine* TManagerApp::InitStatusLine(TRect r) {
                                {Str(1203), kbAltF3, cmClose},
                                {Str(1204), kbF5, cmZoom},
                                {"", kbF10, cmMenu},
-                               {"", kbCtrlF5, cmResize}}}});
+                               {"", kbCtrlF5, cmResize},
+                               // The framework's keys to go round the windows on the desktop.
+                               {"", kbF6, cmNext},
+                               {"", kbShiftF6, cmPrev}}}});
 }
 
 const TPalette& TManagerApp::GetPalette() const { return Palettes()[static_cast<size_t>(appPalette)]; }

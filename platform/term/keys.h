@@ -25,7 +25,8 @@ constexpr uint16_t kbF1 = 0x3B00, kbF2 = 0x3C00, kbF3 = 0x3D00, kbF4 = 0x3E00, k
                    kbF6 = 0x4000, kbF7 = 0x4100, kbF8 = 0x4200, kbF9 = 0x4300, kbF10 = 0x4400,
                    kbF11 = 0x8500, kbF12 = 0x8600;
 constexpr uint16_t kbShiftF1 = 0x5400, kbCtrlF1 = 0x5E00, kbAltF1 = 0x6800;  // +n-1 for Fn
-constexpr uint16_t kbCtrlF5 = 0x6200, kbAltF3 = 0x6A00, kbShiftF5 = 0x5800, kbAltF5 = 0x6C00;
+constexpr uint16_t kbCtrlF5 = 0x6200, kbAltF3 = 0x6A00, kbShiftF5 = 0x5800, kbAltF5 = 0x6C00,
+                   kbShiftF6 = 0x5900;
 constexpr uint16_t kbAltSpace = 0x0200, kbAltMinus = 0x8200, kbAltEqual = 0x8300;
 
 // Alt with a letter or digit: the letter's scan code and no character.

@@ -165,10 +165,20 @@ bool ShowHelp(std::string_view fileName, std::string_view programDir, uint16_t c
   if (path.empty()) return false;
   THelpFile file(std::make_unique<TBufStream>(path, StreamMode::kOpenRead, 4096));
   if (!file.ok()) return false;
-  TView* w = TProgram::application ? TProgram::application->ValidView(new THelpWindow(file, context)) : nullptr;
+  TProgram* app = TProgram::application;
+  TView* w = app ? app->ValidView(new THelpWindow(file, context)) : nullptr;
   uint16_t command = cmCancel;
   if (w) {
-    command = TProgram::deskTop->ExecView(w);
+    TGroup* owner = TProgram::deskTop;
+    if (TProgram::menuActive) {
+      // An open drop-down lies in front of the desktop: help asked for on a menu item runs
+      // in front of it, where it would lie on the desktop, and the menu is there again
+      // when the help closes.
+      w->options &= static_cast<uint16_t>(~ofCentered);
+      w->origin = owner->origin + TPoint{(owner->size.x - w->size.x) / 2, (owner->size.y - w->size.y) / 2};
+      owner = app;
+    }
+    command = owner->ExecView(w);
     delete w;
   }
   if (result) *result = command;

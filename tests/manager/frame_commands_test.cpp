@@ -5,6 +5,7 @@
 #include "platform/tv/colorsel.h"
 #include "platform/tv/helpcompile.h"
 #include "platform/tv/helpview.h"
+#include "platform/tv/window.h"
 #include "tests/manager/frame_test_support.h"
 
 namespace kade {
@@ -39,6 +40,62 @@ TEST_F(FrameTest, F1OnTheAboutBoxShowsItsTopicAndF1InHelpOpensNoSecondWindow) {
     EXPECT_TRUE(term.Shows("ZuveRidozod v2.10")) << "back in the about box";
   });
   term.Key(kbEnter);
+  RunToQuit();
+}
+
+// F1 on a highlighted menu item: the item's topic in front of the open drop-down; Esc
+// closes the help and the menu is still open on the same item.
+TEST_F(FrameTest, F1FromAMenuItemShowsItsHelpInFrontOfTheDropDown) {
+  App();
+  term.Key(AltCode('D'));
+  term.Key(kbEnd);  // Exit
+  term.Then([&] { ASSERT_TRUE(term.Shows("DOS shell")) << term.Text(); });
+  term.Key(kbF1);
+  term.Then([&] {
+    EXPECT_TRUE(term.Shows("Ends the manager (also Alt-X)")) << term.Text();
+    EXPECT_NE(term.Row(3).find(" Help "), std::string::npos) << "the help window's title, not the menu\n" << term.Text();
+    EXPECT_FALSE(term.Shows("DOS shell")) << "the drop-down lies behind the help\n" << term.Text();
+    EXPECT_EQ(HelpWindows(), 0) << "above the desktop";
+  });
+  term.Key(kbEsc);
+  term.Then([&] {
+    EXPECT_FALSE(term.Shows("Ends the manager")) << term.Text();
+    EXPECT_TRUE(term.Shows("DOS shell")) << "the menu is open again\n" << term.Text();
+    EXPECT_TRUE(TProgram::menuActive);
+  });
+  term.Key(kbEsc);
+  term.Key(kbEsc);
+  RunToQuit();
+}
+
+// F6 brings the window at the back to the front, Shift-F6 sends the front one to the back:
+// either way round, every window of the desktop comes to the front in turn.
+TEST_F(FrameTest, F6AndShiftF6GoRoundTheWindowsOnTheDesktop) {
+  App();
+  std::vector<TWindow*> windows;
+  term.Then([&] {
+    for (int i = 1; i <= 3; ++i) {
+      windows.push_back(new TWindow(TRect(i * 5, i * 2, i * 5 + 30, i * 2 + 8), "Window " + std::to_string(i), wnNoNumber));
+      TProgram::deskTop->Insert(windows.back());
+    }
+  });
+  auto front = [] { return dynamic_cast<TWindow*>(TProgram::deskTop->current); };
+  std::vector<TWindow*> seen;
+  for (int i = 0; i < 3; ++i) {
+    term.Key(kbF6);
+    term.Then([&] { seen.push_back(front()); });
+  }
+  term.Then([&] {
+    EXPECT_EQ(seen, (std::vector<TWindow*>{windows[0], windows[1], windows[2]})) << "F6";
+    EXPECT_EQ(TProgram::deskTop->Views().back(), windows[2]) << "the current window is in front";
+    EXPECT_NE(term.Row(7).find("Window 3"), std::string::npos) << term.Text();
+    seen.clear();
+  });
+  for (int i = 0; i < 3; ++i) {
+    term.Key(kbShiftF6);
+    term.Then([&] { seen.push_back(front()); });
+  }
+  term.Then([&] { EXPECT_EQ(seen, (std::vector<TWindow*>{windows[1], windows[0], windows[2]})) << "Shift-F6"; });
   RunToQuit();
 }
 
