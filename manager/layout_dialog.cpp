@@ -1,6 +1,6 @@
 #include "manager/layout_dialog.h"
 
-#include <functional>
+#include <vector>
 #include <string>
 
 #include "common/utils.h"
@@ -33,52 +33,78 @@ std::string Shown(int value) {
 }
 
 // The number a confirmed line holds. The range validators have checked it; should a text
-// still not be a number in range, the value stays as it was.
-template <class T>
-void ReadBack(const std::string& text, long min, long max, T current, const std::function<void(T)>& store) {
+// still not be a number in range, `current` is kept.
+int ReadBack(const std::string& text, long min, long max, int current) {
   int32_t value = 0;
-  if (ConfigTextToInteger(text, value) && value >= min && value <= max) store(static_cast<T>(value));
-  else store(current);
+  return ConfigTextToInteger(text, value) && value >= min && value <= max ? value : current;
 }
 
-// One position of a group: its column and row fields in a record.
-struct Position {
-  std::function<int16_t()> x, y;
-  std::function<void(int16_t)> setX, setY;
+// What a group sub-dialog edits, in the order of its record: a check box for each of the
+// flags 1 to `items`, the column and row of each entry of `positions`, the foreground and
+// the background value.
+struct LayoutGroup {
+  int items;
+  std::vector<int> positions;
+  uint8_t (ControlRecord::*flag)(int) const;
+  void (ControlRecord::*setFlag)(int, uint8_t);
+  int16_t (ControlRecord::*x)(int) const;
+  void (ControlRecord::*setX)(int, int16_t);
+  int16_t (ControlRecord::*y)(int) const;
+  void (ControlRecord::*setY)(int, int16_t);
+  uint8_t (ControlRecord::*foreground)() const;
+  void (ControlRecord::*setForeground)(uint8_t);
+  uint8_t (ControlRecord::*background)() const;
+  void (ControlRecord::*setBackground)(uint8_t);
 };
 
-void AddPositions(DialogRecord& r, const std::vector<Position>& positions) {
-  for (const Position& p : positions) r.AddText(Shown(p.x()), kNumberLength).AddText(Shown(p.y()), kNumberLength);
-}
+const LayoutGroup kGroupA = {kLayoutItemsA,
+                             {1, 2, 3, 4, 5, 6, 7},
+                             &ControlRecord::LayoutFlagA,
+                             &ControlRecord::SetLayoutFlagA,
+                             &ControlRecord::LayoutXA,
+                             &ControlRecord::SetLayoutXA,
+                             &ControlRecord::LayoutYA,
+                             &ControlRecord::SetLayoutYA,
+                             &ControlRecord::LayoutValueA1,
+                             &ControlRecord::SetLayoutValueA1,
+                             &ControlRecord::LayoutValueA2,
+                             &ControlRecord::SetLayoutValueA2};
 
-// Reads the positions back from field `first` on; returns the next field.
-std::size_t ReadPositions(const DialogRecord& r, std::size_t first, const std::vector<Position>& positions) {
-  std::size_t field = first;
-  for (const Position& p : positions) {
-    ReadBack<int16_t>(r.Text(field++), 1, kColumnMax, p.x(), p.setX);
-    ReadBack<int16_t>(r.Text(field++), 1, kRowMax, p.y(), p.setY);
+const LayoutGroup kGroupB = {kLayoutItemsB,
+                             {1, 2, 3, 4, 5, 6, 7, 8, 9, kLayoutOrderTotalB, kLayoutPageNumberB},
+                             &ControlRecord::LayoutFlagB,
+                             &ControlRecord::SetLayoutFlagB,
+                             &ControlRecord::LayoutXB,
+                             &ControlRecord::SetLayoutXB,
+                             &ControlRecord::LayoutYB,
+                             &ControlRecord::SetLayoutYB,
+                             &ControlRecord::LayoutValueB1,
+                             &ControlRecord::SetLayoutValueB1,
+                             &ControlRecord::LayoutValueB2,
+                             &ControlRecord::SetLayoutValueB2};
+
+// Runs a group's sub-dialog on its fields of `c`; on OK they are stored.
+bool RunLayoutGroup(TDialog* dialog, const LayoutGroup& g, ControlRecord& c) {
+  DialogRecord r;
+  uint16_t boxes = 0;
+  for (int i = 1; i <= g.items; ++i)
+    if ((c.*g.flag)(i) != 0) boxes = static_cast<uint16_t>(boxes | (1u << (i - 1)));
+  r.AddWord(boxes);
+  for (int e : g.positions) r.AddText(Shown((c.*g.x)(e)), kNumberLength).AddText(Shown((c.*g.y)(e)), kNumberLength);
+  r.AddText(Shown((c.*g.foreground)()), kNumberLength).AddText(Shown((c.*g.background)()), kNumberLength);
+  if (ExecuteWithRecord(dialog, r) == cmCancel) return false;
+  // Flag i is bit i-1 of the whole 16-bit value: group B's ninth item lies beyond the low
+  // byte (for group A's seven items the low byte alone reads the same).
+  const uint16_t value = r.Word(0);
+  for (int i = 1; i <= g.items; ++i) (c.*g.setFlag)(i, ((value >> (i - 1)) & 1) != 0 ? 1 : 0);
+  std::size_t field = 1;
+  for (int e : g.positions) {
+    (c.*g.setX)(e, static_cast<int16_t>(ReadBack(r.Text(field++), 1, kColumnMax, (c.*g.x)(e))));
+    (c.*g.setY)(e, static_cast<int16_t>(ReadBack(r.Text(field++), 1, kRowMax, (c.*g.y)(e))));
   }
-  return field;
-}
-
-std::vector<Position> PositionsA(ControlRecord& c) {
-  std::vector<Position> out;
-  for (int i = 1; i <= kLayoutItemsA; ++i)
-    out.push_back({[&c, i] { return c.LayoutXA(i); }, [&c, i] { return c.LayoutYA(i); },
-                   [&c, i](int16_t v) { c.SetLayoutXA(i, v); }, [&c, i](int16_t v) { c.SetLayoutYA(i, v); }});
-  return out;
-}
-
-std::vector<Position> PositionsB(ControlRecord& c, std::initializer_list<int> entries) {
-  std::vector<Position> out;
-  for (int i : entries)
-    out.push_back({[&c, i] { return c.LayoutXB(i); }, [&c, i] { return c.LayoutYB(i); },
-                   [&c, i](int16_t v) { c.SetLayoutXB(i, v); }, [&c, i](int16_t v) { c.SetLayoutYB(i, v); }});
-  return out;
-}
-
-std::vector<Position> ItemPositionsB(ControlRecord& c) {
-  return PositionsB(c, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  (c.*g.setForeground)(static_cast<uint8_t>(ReadBack(r.Text(field++), 0, kForegroundMax, (c.*g.foreground)())));
+  (c.*g.setBackground)(static_cast<uint8_t>(ReadBack(r.Text(field), 0, kBackgroundMax, (c.*g.background)())));
+  return true;
 }
 
 }  // namespace
@@ -105,24 +131,7 @@ TLayoutGroupADialog::TLayoutGroupADialog() : TDialog(TRect(2, 5, 78, 17), Str(65
   SelectNext(false);
 }
 
-bool RunLayoutGroupA(ControlRecord& c) {
-  DialogRecord r;
-  uint16_t boxes = 0;
-  for (int i = 1; i <= kLayoutItemsA; ++i)
-    if (c.LayoutFlagA(i) != 0) boxes = static_cast<uint16_t>(boxes | (1u << (i - 1)));
-  r.AddWord(boxes);
-  const std::vector<Position> positions = PositionsA(c);
-  AddPositions(r, positions);
-  r.AddText(Shown(c.LayoutValueA1()), kNumberLength).AddText(Shown(c.LayoutValueA2()), kNumberLength);
-  if (ExecuteWithRecord(new TLayoutGroupADialog, r) == cmCancel) return false;
-  // Seven items: the low byte holds them all.
-  const uint8_t low = static_cast<uint8_t>(r.Word(0) & 0xFF);
-  for (int i = 1; i <= kLayoutItemsA; ++i) c.SetLayoutFlagA(i, BitIsSet(low, i - 1) ? 1 : 0);
-  std::size_t field = ReadPositions(r, 1, positions);
-  ReadBack<uint8_t>(r.Text(field++), 0, kForegroundMax, c.LayoutValueA1(), [&c](uint8_t v) { c.SetLayoutValueA1(v); });
-  ReadBack<uint8_t>(r.Text(field), 0, kBackgroundMax, c.LayoutValueA2(), [&c](uint8_t v) { c.SetLayoutValueA2(v); });
-  return true;
-}
+bool RunLayoutGroupA(ControlRecord& c) { return RunLayoutGroup(new TLayoutGroupADialog, kGroupA, c); }
 
 // ---- Group B: the article screen -----------------------------------------------------------
 
@@ -151,27 +160,7 @@ TLayoutGroupBDialog::TLayoutGroupBDialog() : TDialog(TRect(1, 2, 79, 19), Str(65
   SelectNext(false);
 }
 
-bool RunLayoutGroupB(ControlRecord& c) {
-  DialogRecord r;
-  uint16_t boxes = 0;
-  for (int i = 1; i <= kLayoutItemsB; ++i)
-    if (c.LayoutFlagB(i) != 0) boxes = static_cast<uint16_t>(boxes | (1u << (i - 1)));
-  r.AddWord(boxes);
-  const std::vector<Position> items = ItemPositionsB(c);
-  const std::vector<Position> extras = PositionsB(c, {kLayoutOrderTotalB, kLayoutPageNumberB});
-  AddPositions(r, items);
-  AddPositions(r, extras);
-  r.AddText(Shown(c.LayoutValueB1()), kNumberLength).AddText(Shown(c.LayoutValueB2()), kNumberLength);
-  if (ExecuteWithRecord(new TLayoutGroupBDialog, r) == cmCancel) return false;
-  // Nine items: bits 0 to 8 of the whole 16-bit value (the low byte alone would lose item 9).
-  const uint16_t value = r.Word(0);
-  for (int i = 1; i <= kLayoutItemsB; ++i) c.SetLayoutFlagB(i, ((value >> (i - 1)) & 1) != 0 ? 1 : 0);
-  std::size_t field = ReadPositions(r, 1, items);
-  field = ReadPositions(r, field, extras);
-  ReadBack<uint8_t>(r.Text(field++), 0, kForegroundMax, c.LayoutValueB1(), [&c](uint8_t v) { c.SetLayoutValueB1(v); });
-  ReadBack<uint8_t>(r.Text(field), 0, kBackgroundMax, c.LayoutValueB2(), [&c](uint8_t v) { c.SetLayoutValueB2(v); });
-  return true;
-}
+bool RunLayoutGroupB(ControlRecord& c) { return RunLayoutGroup(new TLayoutGroupBDialog, kGroupB, c); }
 
 // ---- The layout text -----------------------------------------------------------------------
 

@@ -247,6 +247,15 @@ int Settle(int fd) {
   return moved;
 }
 
+// A freshly opened descriptor becomes a handle of ours with its DOS mode.
+uint16_t Adopt(int fd, uint8_t mode, int& handle) {
+  fd = Settle(fd);
+  if (fd < 0) return kTooManyFiles;
+  RememberMode(fd, mode);
+  handle = fd;
+  return kOk;
+}
+
 // A file is read-only for DOS when it has no write permission bit, or when this user cannot
 // write it (another owner, a read-only mount): DOS would show the read-only attribute.
 bool WriteProtected(const std::string& host, const struct stat& st) {
@@ -519,11 +528,7 @@ uint16_t Open(std::string_view name, uint8_t mode, int& handle, Links links) {
       return kAccessDenied;
     }
   }
-  fd = Settle(fd);
-  if (fd < 0) return kTooManyFiles;
-  RememberMode(fd, mode);
-  handle = fd;
-  return kOk;
+  return Adopt(fd, mode, handle);
 }
 
 uint16_t Create(std::string_view name, int& handle) {
@@ -536,11 +541,7 @@ uint16_t Create(std::string_view name, int& handle) {
   }
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return ErrnoToDos(errno);
-  fd = Settle(fd);
-  if (fd < 0) return kTooManyFiles;
-  RememberMode(fd, 2);
-  handle = fd;
-  return kOk;
+  return Adopt(fd, 2, handle);
 }
 
 uint16_t CreateNew(std::string_view name, int& handle) {
@@ -551,11 +552,7 @@ uint16_t CreateNew(std::string_view name, int& handle) {
   // O_EXCL with O_CREAT never follows a link at the name: it fails as "exists".
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? kFileExists : ErrnoToDos(errno);
-  fd = Settle(fd);
-  if (fd < 0) return kTooManyFiles;
-  RememberMode(fd, 2);
-  handle = fd;
-  return kOk;
+  return Adopt(fd, 2, handle);
 }
 
 uint16_t OpenLockFile(std::string_view name, int& handle) {
@@ -574,11 +571,7 @@ uint16_t OpenLockFile(std::string_view name, int& handle) {
   if (created) {
     [[maybe_unused]] int rc = fchmod(fd, 0666);  // past the umask
   }
-  fd = Settle(fd);
-  if (fd < 0) return kTooManyFiles;
-  RememberMode(fd, 2);
-  handle = fd;
-  return kOk;
+  return Adopt(fd, 2, handle);
 }
 
 bool IsSameFile(std::string_view name, int handle) {
