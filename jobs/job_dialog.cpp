@@ -18,8 +18,8 @@ TJobDialog::TJobDialog(const TRect& bounds, std::string title, int16_t phase)
   dragMode = 0;
 }
 
-void TJobDialog::InsertEmptyView(const TRect& bounds) {
-  emptyView = new TEmptyView(bounds);
+void TJobDialog::InsertEmptyView(TEmptyView* view) {
+  emptyView = view;
   Insert(emptyView);
 }
 

@@ -47,12 +47,16 @@ class TJobDialog : public tv::TDialog {
   // Message rows that write into this dialog's record (the job's progress and the
   // dialog's own texts alike).
   ConsoleRows Rows(int column, int width) { return ConsoleRows(column, width, &record_); }
+  // What the message rows show, for a job's console progress (ConsoleExtractProgress).
+  ConsoleRecord& Record() { return record_; }
   const ConsoleRecord& Record() const { return record_; }
 
  protected:
   // The building steps, in Tab order: the empty view first, the concrete dialog's own
   // views, then the buttons (Cancel default, OK normal); focus goes to the empty view.
-  void InsertEmptyView(const tv::TRect& bounds);
+  void InsertEmptyView(const tv::TRect& bounds) { InsertEmptyView(new TEmptyView(bounds)); }
+  // `view` may be a type of the concrete dialog's own (for its stream registration).
+  void InsertEmptyView(TEmptyView* view);
   void InsertButtons(const tv::TRect& cancelBounds, const tv::TRect& okBounds);
 
   // The job, run by OK in the waiting phase; it writes its progress and its failure, if

@@ -157,19 +157,7 @@ const TPalette& TManagerApp::GetPalette() const { return Palettes()[static_cast<
 
 void TManagerApp::OutOfMemory() { ErrorMessage(12); }
 
-void TManagerApp::FilterEvent(TEvent& event) {
-  // The right (or any other) button does nothing: its press, its moves and its release
-  // are dropped before anything sees them.
-  if (ignoringMouse_ && (event.what & evMouse)) {
-    if (event.what == evMouseUp && event.mouse.buttons == 0) ignoringMouse_ = false;
-    event.what = evNothing;
-    return;
-  }
-  if (event.what == evMouseDown && event.mouse.buttons != mbLeftButton) {
-    ignoringMouse_ = true;
-    event.what = evNothing;
-  }
-}
+void TManagerApp::FilterEvent(TEvent& event) { leftButtonOnly_.Filter(event); }
 
 void TManagerApp::GetEvent(TEvent& event) {
   if (ShowAboutAtStart) {

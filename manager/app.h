@@ -18,6 +18,7 @@
 #include "platform/tv/dialogs.h"
 #include "platform/tv/gadgets.h"
 #include "platform/tv/menus.h"
+#include "platform/tv/mousefilter.h"
 
 namespace kade {
 
@@ -64,7 +65,8 @@ class TManagerApp : private detail::ResourceHolder, public tv::TApplication {
   static std::array<tv::TPalette, 3>& Palettes();
 
  private:
-  bool ignoringMouse_ = false;
+  // The right (or any other) button does nothing.
+  tv::TLeftButtonOnly leftButtonOnly_;
 };
 
 // The message-base file the statistics command looks for: the configured path joined to

@@ -33,7 +33,7 @@ class TestJobDialog : public TJobDialog {
  protected:
   void RunJob() override {
     ++runs;
-    ConsoleExtractProgress progress(&const_cast<ConsoleRecord&>(Record()));
+    ConsoleExtractProgress progress(&Record());
     progress.JobStarted();
     progress.RecordDone(41);
     progress.RecordDone(42);
