@@ -31,7 +31,23 @@
 
 namespace kade::tv {
 
-using namespace kade::term;  // key codes: kbEsc, kbAltX, AltCode, ...
+// The key codes and helpers of the terminal layer, under their names in the framework
+// (kbEsc, AltCode, ...). A name added to platform/term/keys.h gets its line here too.
+using term::kbRightShift; using term::kbLeftShift; using term::kbShift; using term::kbCtrlShift;
+using term::kbAltShift; using term::kbNoKey; using term::kbEsc; using term::kbBack;
+using term::kbTab; using term::kbShiftTab; using term::kbEnter; using term::kbCtrlEnter;
+using term::kbSpace; using term::kbUp; using term::kbDown; using term::kbLeft; using term::kbRight;
+using term::kbHome; using term::kbEnd; using term::kbPgUp; using term::kbPgDn; using term::kbIns;
+using term::kbDel; using term::kbCtrlLeft; using term::kbCtrlRight; using term::kbCtrlHome;
+using term::kbCtrlEnd; using term::kbCtrlPgUp; using term::kbCtrlPgDn; using term::kbCtrlUp;
+using term::kbCtrlDown; using term::kbCtrlIns; using term::kbCtrlDel; using term::kbShiftIns;
+using term::kbShiftDel; using term::kbAltBack; using term::kbF1; using term::kbF2; using term::kbF3;
+using term::kbF4; using term::kbF5; using term::kbF6; using term::kbF7; using term::kbF8;
+using term::kbF9; using term::kbF10; using term::kbF11; using term::kbF12; using term::kbShiftF1;
+using term::kbCtrlF1; using term::kbAltF1; using term::kbCtrlF5; using term::kbAltF3;
+using term::kbShiftF5; using term::kbAltF5; using term::kbShiftF6; using term::kbAltSpace;
+using term::kbAltMinus; using term::kbAltEqual; using term::AltCode; using term::AltChar;
+using term::CtrlCode; using term::ScanCodeOf;
 
 struct TPoint {
   int x = 0, y = 0;
