@@ -100,6 +100,14 @@ bool ItemEnabled(const TMenuItem& i) {
   return !i.disabled && (i.subMenu || TView::CommandEnabled(i.command));
 }
 
+// The title whose own key (such as Alt-Space for the first menu) is code, or -1.
+int TitleWithKey(const TMenuView& bar, uint16_t code) {
+  if (!bar.menu || code == 0) return -1;
+  for (size_t k = 0; k < bar.menu->items.size(); ++k)
+    if (bar.menu->items[k].subMenu && bar.menu->items[k].keyCode == code) return static_cast<int>(k);
+  return -1;
+}
+
 // Colours of the menu palette: normal, disabled, shortcut, selected, selected disabled,
 // selected shortcut.
 uint16_t ItemColor(const TView& v, bool enabled, bool selected) {
@@ -154,9 +162,7 @@ void TMenuBar::HandleEvent(TEvent& event) {
     case evKeyDown: {
       char alt = AltChar(event.keyDown.keyCode);
       int i = alt ? FindItem(alt) : -1;
-      for (size_t k = 0; i < 0 && menu && k < menu->items.size(); ++k)
-        if (menu->items[k].subMenu && menu->items[k].keyCode == event.keyDown.keyCode && event.keyDown.keyCode)
-          i = static_cast<int>(k);
+      if (i < 0) i = TitleWithKey(*this, event.keyDown.keyCode);
       if (i >= 0) {
         result = Run(i, true, nullptr);
         ran = true;
@@ -190,34 +196,87 @@ void TMenuBar::HandleEvent(TEvent& event) {
   }
 }
 
-uint16_t TMenuBar::Run(int openIndex, bool dropDown, TEvent* mouseDown) {
-  TProgram* app = TProgram::application;
-  std::vector<TMenuBox*> boxes;
-  auto top = [&]() -> TMenuView* { return boxes.empty() ? static_cast<TMenuView*>(this) : boxes.back(); };
-  auto closeFrom = [&](size_t k) {
-    while (boxes.size() > k) {
-      TMenuBox* b = boxes.back();
-      boxes.pop_back();
+namespace {
+
+// One run of the menu bar: the bar with its highlighted title and the chain of drop-down
+// boxes open under it, the front box last. Events are read through the bar until an item
+// is chosen (the result) or the menu is left (0).
+class MenuRun {
+ public:
+  explicit MenuRun(TMenuBar& bar) : bar_(bar) {}
+
+  uint16_t Run(int openIndex, bool dropDown, TEvent* mouseDown) {
+    Open(openIndex, dropDown);
+    tracking_ = mouseDown != nullptr;
+    bool first = mouseDown != nullptr;
+    while (!done_) {
+      UpdateHelp();
+      TEvent e;
+      if (first) {
+        e = *mouseDown;
+        first = false;
+      } else {
+        bar_.GetEvent(e);
+      }
+      if (e.what & evMouse) HandleMouse(e);
+      else if (e.what == evCommand) HandleCommand(e);
+      else if (e.what == evKeyDown) HandleKey(e);
+    }
+    Close();
+    return result_;
+  }
+
+ private:
+  // ---- The open menus ----
+  void Open(int openIndex, bool dropDown) {
+    TProgram::menuActive = true;
+    bar_.current = openIndex >= 0 ? openIndex : (bar_.menu && !bar_.menu->items.empty() ? 0 : -1);
+    bar_.DrawView();
+    if (dropDown) OpenSub(&bar_);
+  }
+
+  void Close() {
+    CloseFrom(0);
+    if (bar_.current >= 0 && bar_.menu) bar_.menu->deflt = bar_.current;
+    bar_.current = -1;
+    bar_.DrawView();
+    TProgram::menuActive = false;
+    TProgram::menuHelpCtx = hcNoContext;
+  }
+
+  // The menu that takes the keys: the front box, or the bar when none is open.
+  TMenuView* Top() { return boxes_.empty() ? static_cast<TMenuView*>(&bar_) : boxes_.back(); }
+
+  // Closes the boxes from index k on.
+  void CloseFrom(size_t k) {
+    while (boxes_.size() > k) {
+      TMenuBox* b = boxes_.back();
+      boxes_.pop_back();
       delete b;
     }
-  };
-  auto openSub = [&](TMenuView* m) {
+  }
+
+  // Opens the submenu of m's highlighted item in a box below it (below the title for the
+  // bar, indented under the item for a box).
+  void OpenSub(TMenuView* m) {
     if (!m->Selectable(m->current)) return;
     const TMenuItem& it = m->menu->items[static_cast<size_t>(m->current)];
     if (!it.subMenu || it.subMenu->items.empty()) return;
-    TRect ir = m->GetItemRect(m->current);
-    TPoint g = m->MakeGlobal(ir.a);
-    TPoint at = m == this ? TPoint{g.x, g.y + 1} : TPoint{g.x + 2, g.y + 1};
-    TRect limits = app ? app->GetExtent() : TRect(0, 0, 80, 25);
+    TProgram* app = TProgram::application;
+    const TPoint g = m->MakeGlobal(m->GetItemRect(m->current).a);
+    const TPoint at = m == &bar_ ? TPoint{g.x, g.y + 1} : TPoint{g.x + 2, g.y + 1};
+    const TRect limits = app ? app->GetExtent() : TRect(0, 0, 80, 25);
     auto* box = new TMenuBox(TMenuBox::BoundsFor(*it.subMenu, at.x, at.y, limits), it.subMenu);
     int d = std::clamp(it.subMenu->deflt, 0, static_cast<int>(it.subMenu->items.size()) - 1);
     while (!box->Selectable(d) && d + 1 < static_cast<int>(it.subMenu->items.size())) ++d;
     box->current = d;
     if (app) app->Insert(box);
-    boxes.push_back(box);
-  };
-  auto moveIn = [&](TMenuView* m, int delta) {
-    int n = static_cast<int>(m->menu->items.size());
+    boxes_.push_back(box);
+  }
+
+  // Moves m's highlight by delta over the separators, round the ends.
+  static void MoveIn(TMenuView* m, int delta) {
+    const int n = static_cast<int>(m->menu->items.size());
     if (n == 0) return;
     int c = m->current < 0 ? (delta > 0 ? -1 : 0) : m->current;
     for (int k = 0; k < n; ++k) {
@@ -226,192 +285,196 @@ uint16_t TMenuBar::Run(int openIndex, bool dropDown, TEvent* mouseDown) {
     }
     m->current = c;
     m->DrawView();
-  };
-  auto updateHelp = [&] {
+  }
+
+  // The help context is that of the front highlighted item that has one.
+  void UpdateHelp() {
     uint16_t h = hcNoContext;
-    for (TMenuView* m = top();;) {
-      if (m->Selectable(m->current)) {
-        h = m->menu->items[static_cast<size_t>(m->current)].helpCtx;
-        if (h != hcNoContext) break;
-      }
-      if (m == this) break;
-      auto it = std::find(boxes.begin(), boxes.end(), m);
-      m = it == boxes.begin() ? static_cast<TMenuView*>(this) : *(it - 1);
+    for (int level = static_cast<int>(boxes_.size()); level >= 0 && h == hcNoContext; --level) {
+      TMenuView* m = MenuAt(level);
+      if (m->Selectable(m->current)) h = m->menu->items[static_cast<size_t>(m->current)].helpCtx;
     }
     TProgram::menuHelpCtx = h;
-  };
+  }
 
-  TProgram::menuActive = true;
-  current = openIndex >= 0 ? openIndex : (menu && !menu->items.empty() ? 0 : -1);
-  DrawView();
-  if (dropDown) openSub(this);
+  // ---- Choosing ----
+  void Finish(uint16_t command) {
+    result_ = command;
+    done_ = true;
+  }
 
-  uint16_t result = 0;
-  bool done = false;
-  bool tracking = mouseDown != nullptr;
-  TEvent e;
-  bool first = mouseDown != nullptr;
-  while (!done) {
-    updateHelp();
-    if (first) {
-      e = *mouseDown;
-      first = false;
-    } else {
-      GetEvent(e);
-    }
-    if (e.what & evMouse) {
-      // Which menu is under the mouse: the front box first, the bar last.
-      int level = -1;  // 0 the bar, k + 1 boxes[k]
-      for (int k = static_cast<int>(boxes.size()) - 1; k >= 0 && level < 0; --k)
-        if (boxes[static_cast<size_t>(k)]->MouseInView(e.mouse.where)) level = k + 1;
-      if (level < 0 && MouseInView(e.mouse.where)) level = 0;
-      if (e.what == evMouseDown) {
-        if (level < 0) {
-          done = true;
-          continue;
-        }
-        tracking = true;
+  // Enter on m's highlighted item: a submenu opens, a command ends the run.
+  void Choose(TMenuView* m) {
+    if (!m->Selectable(m->current)) return;
+    const TMenuItem& it = m->menu->items[static_cast<size_t>(m->current)];
+    if (it.subMenu) OpenSub(m);
+    else if (ItemEnabled(it)) Finish(it.command);
+  }
+
+  // A button released over item i of m: an enabled command ends the run.
+  void ChooseCommandAt(TMenuView* m, int i) {
+    if (!m->Selectable(i)) return;
+    const TMenuItem& it = m->menu->items[static_cast<size_t>(i)];
+    if (!it.subMenu && ItemEnabled(it)) Finish(it.command);
+  }
+
+  // ---- Mouse ----
+  // Which menu is under the mouse: k + 1 for boxes_[k] (the front box first), 0 for the
+  // bar, -1 for none.
+  int LevelAt(TPoint where) const {
+    for (size_t k = boxes_.size(); k-- > 0;)
+      if (boxes_[k]->MouseInView(where)) return static_cast<int>(k) + 1;
+    return bar_.MouseInView(where) ? 0 : -1;
+  }
+
+  TMenuView* MenuAt(int level) {
+    return level == 0 ? static_cast<TMenuView*>(&bar_) : boxes_[static_cast<size_t>(level - 1)];
+  }
+
+  void HandleMouse(const TEvent& e) {
+    const int level = LevelAt(e.mouse.where);
+    if (e.what == evMouseDown) {
+      if (level < 0) {
+        done_ = true;  // a click outside the menus leaves them
+        return;
       }
-      if (e.what == evMouseDown || ((e.what & (evMouseMove | evMouseAuto)) && tracking)) {
-        if (level == 0) {
-          int i = ItemAt(MakeLocal(e.mouse.where));
-          if (i >= 0 && (i != current || boxes.empty())) {
-            closeFrom(0);
-            current = i;
-            DrawView();
-            openSub(this);
-          }
-        } else if (level > 0) {
-          TMenuBox* box = boxes[static_cast<size_t>(level - 1)];
-          int i = box->ItemAt(box->MakeLocal(e.mouse.where));
-          if (box->Selectable(i) && i != box->current) {
-            box->current = i;
-            box->DrawView();
-            closeFrom(static_cast<size_t>(level));
-            openSub(box);
-          }
-        }
-      } else if (e.what == evMouseUp) {
-        tracking = false;
-        if (level > 0) {
-          TMenuBox* box = boxes[static_cast<size_t>(level - 1)];
-          int i = box->ItemAt(box->MakeLocal(e.mouse.where));
-          if (box->Selectable(i)) {
-            const TMenuItem& it = box->menu->items[static_cast<size_t>(i)];
-            if (!it.subMenu && ItemEnabled(it)) {
-              result = it.command;
-              done = true;
-            }
-          }
-        } else if (level == 0) {
-          int i = ItemAt(MakeLocal(e.mouse.where));
-          if (Selectable(i) && !menu->items[static_cast<size_t>(i)].subMenu &&
-              ItemEnabled(menu->items[static_cast<size_t>(i)])) {
-            result = menu->items[static_cast<size_t>(i)].command;
-            done = true;
-          }
-        } else {
-          done = true;
-        }
+      tracking_ = true;
+    }
+    if (e.what == evMouseDown || ((e.what & (evMouseMove | evMouseAuto)) && tracking_)) {
+      if (level >= 0) Track(level, e.mouse.where);
+    } else if (e.what == evMouseUp) {
+      tracking_ = false;
+      if (level < 0) {
+        done_ = true;
+      } else {
+        TMenuView* m = MenuAt(level);
+        ChooseCommandAt(m, m->ItemAt(m->MakeLocal(e.mouse.where)));
       }
-      continue;
     }
-    if (e.what == evCommand) {
-      if (e.message.command != cmMenu) PutEvent(e);
-      done = true;
-      continue;
+  }
+
+  // The held button over a menu highlights the item under it and opens its submenu.
+  void Track(int level, TPoint where) {
+    if (level == 0) {
+      const int i = bar_.ItemAt(bar_.MakeLocal(where));
+      if (i >= 0 && (i != bar_.current || boxes_.empty())) {
+        CloseFrom(0);
+        bar_.current = i;
+        bar_.DrawView();
+        OpenSub(&bar_);
+      }
+      return;
     }
-    if (e.what != evKeyDown) continue;
-    TMenuView* t = top();
-    const bool inBar = boxes.empty();
+    TMenuView* box = MenuAt(level);
+    const int i = box->ItemAt(box->MakeLocal(where));
+    if (box->Selectable(i) && i != box->current) {
+      box->current = i;
+      box->DrawView();
+      CloseFrom(static_cast<size_t>(level));
+      OpenSub(box);
+    }
+  }
+
+  // ---- Commands and keys ----
+  // A command (from the status line, say) leaves the menu and is carried out; cmMenu (F10
+  // again) only leaves it.
+  void HandleCommand(TEvent& e) {
+    if (e.message.command != cmMenu) bar_.PutEvent(e);
+    done_ = true;
+  }
+
+  void HandleKey(const TEvent& e) {
+    TMenuView* t = Top();
+    const bool inBar = boxes_.empty();
     const uint16_t code = e.keyDown.keyCode;
-    auto choose = [&](TMenuView* m) {
-      if (!m->Selectable(m->current)) return;
-      const TMenuItem& it = m->menu->items[static_cast<size_t>(m->current)];
-      if (it.subMenu) {
-        openSub(m);
-      } else if (ItemEnabled(it)) {
-        result = it.command;
-        done = true;
-      }
-    };
     switch (code) {
       case kbLeft:
       case kbRight:
-        if (!inBar && boxes.size() > 1 && code == kbLeft) {
-          closeFrom(boxes.size() - 1);
-        } else if (!inBar && code == kbRight && t->Selectable(t->current) &&
-                   t->menu->items[static_cast<size_t>(t->current)].subMenu) {
-          openSub(t);
-        } else {
-          bool wasOpen = !boxes.empty();
-          closeFrom(0);
-          moveIn(this, code == kbRight ? 1 : -1);
-          if (wasOpen) openSub(this);
-        }
+        SideKey(t, code == kbRight);
         break;
       case kbUp:
       case kbDown:
-        if (inBar) {
-          if (code == kbDown) choose(this);
-        } else {
-          moveIn(t, code == kbDown ? 1 : -1);
-        }
+        if (!inBar) MoveIn(t, code == kbDown ? 1 : -1);
+        else if (code == kbDown) Choose(&bar_);
         break;
       case kbHome:
       case kbEnd:
         if (!inBar) {
           t->current = code == kbHome ? static_cast<int>(t->menu->items.size()) - 1 : 0;
-          moveIn(t, code == kbHome ? 1 : -1);
+          MoveIn(t, code == kbHome ? 1 : -1);
         }
         break;
       case kbEnter:
-        choose(t);
+        Choose(t);
         break;
       case kbEsc:
-        if (inBar) done = true;
-        else closeFrom(boxes.size() - 1);
+        if (inBar) done_ = true;
+        else CloseFrom(boxes_.size() - 1);
         break;
-      default: {
-        char alt = AltChar(code);
-        int titleByKey = -1;
-        for (size_t k = 0; menu && k < menu->items.size(); ++k)
-          if (menu->items[k].subMenu && code && menu->items[k].keyCode == code) titleByKey = static_cast<int>(k);
-        if (alt || titleByKey >= 0) {
-          int i = titleByKey >= 0 ? titleByKey : FindItem(alt);
-          if (i >= 0) {
-            closeFrom(0);
-            current = i;
-            DrawView();
-            choose(this);
-            break;
-          }
-        } else if (e.keyDown.charCode >= 0x20) {
-          int i = t->FindItem(static_cast<char>(e.keyDown.charCode));
-          if (i >= 0) {
-            t->current = i;
-            t->DrawView();
-            choose(t);
-            break;
-          }
-        }
-        if (const TMenuItem* it = HotKeyItem(code)) {
-          if (ItemEnabled(*it)) {
-            result = it->command;
-            done = true;
-          }
-        }
+      default:
+        if (!LetterKey(t, e)) ShortcutKey(code);
         break;
-      }
     }
   }
-  closeFrom(0);
-  if (current >= 0 && menu) menu->deflt = current;
-  current = -1;
-  DrawView();
-  TProgram::menuActive = false;
-  TProgram::menuHelpCtx = hcNoContext;
-  return result;
+
+  // Left closes a nested box; Right opens the highlighted item's submenu; otherwise both
+  // move along the bar, with the new title's menu open when one was open.
+  void SideKey(TMenuView* t, bool right) {
+    const bool inBar = boxes_.empty();
+    if (!inBar && boxes_.size() > 1 && !right) {
+      CloseFrom(boxes_.size() - 1);
+    } else if (!inBar && right && t->Selectable(t->current) && t->menu->items[static_cast<size_t>(t->current)].subMenu) {
+      OpenSub(t);
+    } else {
+      const bool wasOpen = !boxes_.empty();
+      CloseFrom(0);
+      MoveIn(&bar_, right ? 1 : -1);
+      if (wasOpen) OpenSub(&bar_);
+    }
+  }
+
+  // Alt with a title's letter (or a title's own key) goes to that title and opens it; a
+  // plain letter chooses the item of the front menu with that hot key. False when the key
+  // named nothing.
+  bool LetterKey(TMenuView* t, const TEvent& e) {
+    const uint16_t code = e.keyDown.keyCode;
+    const char alt = AltChar(code);
+    const int titleByKey = TitleWithKey(bar_, code);
+    if (alt || titleByKey >= 0) {
+      const int i = titleByKey >= 0 ? titleByKey : bar_.FindItem(alt);
+      if (i < 0) return false;
+      CloseFrom(0);
+      bar_.current = i;
+      bar_.DrawView();
+      Choose(&bar_);
+      return true;
+    }
+    if (e.keyDown.charCode < 0x20) return false;
+    const int i = t->FindItem(static_cast<char>(e.keyDown.charCode));
+    if (i < 0) return false;
+    t->current = i;
+    t->DrawView();
+    Choose(t);
+    return true;
+  }
+
+  // An item's shortcut (such as Alt-X) works inside the menu too.
+  void ShortcutKey(uint16_t code) {
+    if (const TMenuItem* it = bar_.HotKeyItem(code))
+      if (ItemEnabled(*it)) Finish(it->command);
+  }
+
+  TMenuBar& bar_;
+  std::vector<TMenuBox*> boxes_;
+  uint16_t result_ = 0;
+  bool done_ = false;
+  bool tracking_ = false;  // a button went down inside the menus and is held
+};
+
+}  // namespace
+
+uint16_t TMenuBar::Run(int openIndex, bool dropDown, TEvent* mouseDown) {
+  return MenuRun(*this).Run(openIndex, dropDown, mouseDown);
 }
 
 // ---- Box ----
