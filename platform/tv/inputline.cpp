@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/tv/msgbox.h"
+#include "platform/tv/viewstream.h"
 
 namespace kade::tv {
 
@@ -85,6 +86,63 @@ TInputLine::TInputLine(const TRect& bounds, int aMaxLen, TValidator* aValidator)
 }
 
 TInputLine::~TInputLine() = default;
+
+namespace {
+
+constexpr uint8_t kNoValidator = 0, kFilterValidator = 1, kRangeValidator = 2;
+
+}  // namespace
+
+TInputLine::TInputLine(TStream& s) : TInputLine(TRect(), 0) {
+  ApplyViewData(*this, LoadViewData(s));
+  maxLen = std::clamp<int>(s.ReadI16(), 0, 255);
+  curPos = s.ReadI16();
+  firstPos = s.ReadI16();
+  selStart = s.ReadI16();
+  selEnd = s.ReadI16();
+  data = s.ReadString();
+  switch (s.ReadU8()) {
+    case kNoValidator: break;
+    case kFilterValidator: validator = std::make_unique<TFilterValidator>(s.ReadString()); break;
+    case kRangeValidator: {
+      const long lo = s.ReadI32();
+      const long hi = s.ReadI32();
+      validator = std::make_unique<TRangeValidator>(lo, hi);
+      break;
+    }
+    default: s.Error(stReadError, 0); break;
+  }
+  if (data.size() > static_cast<size_t>(maxLen)) data.resize(static_cast<size_t>(maxLen));
+  const int len = static_cast<int>(data.size());
+  selStart = std::clamp(selStart, 0, len);
+  selEnd = std::clamp(selEnd, selStart, len);
+  anchor_ = selStart;
+  AdjustFirstPos();
+}
+
+void TInputLine::Store(TStream& s) const {
+  StoreViewData(s, *this);
+  s.WriteI16(static_cast<int16_t>(maxLen));
+  s.WriteI16(static_cast<int16_t>(curPos));
+  s.WriteI16(static_cast<int16_t>(firstPos));
+  s.WriteI16(static_cast<int16_t>(selStart));
+  s.WriteI16(static_cast<int16_t>(selEnd));
+  s.WriteString(data);
+  if (const auto* r = dynamic_cast<const TRangeValidator*>(validator.get())) {
+    s.WriteU8(kRangeValidator);
+    s.WriteI32(static_cast<int32_t>(r->min));
+    s.WriteI32(static_cast<int32_t>(r->max));
+  } else if (const auto* f = dynamic_cast<const TFilterValidator*>(validator.get())) {
+    s.WriteU8(kFilterValidator);
+    s.WriteString(f->validChars);
+  } else {
+    s.WriteU8(kNoValidator);
+  }
+}
+
+void RegisterInputLineType() {
+  if (!IsTypeRegistered(kInputLineType)) RegisterType<TInputLine>(kInputLineType, "TInputLine");
+}
 
 const TPalette& TInputLine::GetPalette() const {
   static const TPalette p = MakePalette({19, 19, 20, 21});

@@ -68,10 +68,19 @@ class TRangeValidator : public TFilterValidator {
   long min, max;
 };
 
+// The stream type of the framework's input line. Its stored data: the view data, then
+// maxLen, curPos, firstPos, selStart, selEnd (signed 16-bit each), the text as a short
+// string, and the validator: a kind byte (0 none, 1 filter with its characters as a short
+// string, 2 range with min and max as signed 32-bit). Descendants that only override Valid
+// or GetPalette register their own number with the same load and store.
+inline constexpr uint16_t kInputLineType = 11;
+
 class TInputLine : public TView {
  public:
   TInputLine(const TRect& bounds, int maxLen, TValidator* validator = nullptr);
+  explicit TInputLine(TStream& s);
   ~TInputLine() override;
+  void Store(TStream& s) const;
 
   void Draw() override;
   void HandleEvent(TEvent& event) override;
@@ -112,5 +121,8 @@ class TInputLine : public TView {
   int anchor_ = 0;  // the fixed end of a selection stretched by Shift or the mouse
   void MoveCaret(int pos, bool extend);
 };
+
+// Registers kInputLineType (once).
+void RegisterInputLineType();
 
 }  // namespace kade::tv

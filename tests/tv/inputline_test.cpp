@@ -10,6 +10,7 @@
 
 #include "platform/term/headless.h"
 #include "platform/tv/app.h"
+#include "platform/tv/bufstream.h"
 #include "platform/tv/dialogs.h"
 #include "platform/tv/msgbox.h"
 #include "tests/support/test_support.h"
@@ -297,6 +298,55 @@ TEST_F(InputLineTest, EmptyRangeLineIsRefusedButCancelPasses) {
   EXPECT_FALSE(d->Valid(cmOK));
   EXPECT_TRUE(d->Valid(cmCancel));
   delete d;
+}
+
+TEST(InputLineStream, TextSelectionAndValidatorTravel) {
+  RegisterInputLineType();
+  struct Case {
+    TValidator* validator;
+    const char* kind;
+  };
+  for (const Case& c : std::vector<Case>{{nullptr, "none"}, {new TRangeValidator(-3, 80), "range"},
+                                         {new TFilterValidator("ABC"), "filter"}}) {
+    SCOPED_TRACE(c.kind);
+    TInputLine line(TRect(2, 3, 12, 4), 20, c.validator);
+    line.helpCtx = 77;
+    line.data = "hello world";
+    line.selStart = 2;
+    line.selEnd = 5;
+    line.curPos = 5;
+    TMemoryStream s;
+    s.Put(&line);
+    s.Seek(0);
+    auto back = Downcast<TInputLine>(s.Get());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(s.ok());
+    EXPECT_EQ(back->GetBounds(), TRect(2, 3, 12, 4));
+    EXPECT_EQ(back->helpCtx, 77);
+    EXPECT_EQ(back->maxLen, 20);
+    EXPECT_EQ(back->data, "hello world");
+    EXPECT_EQ(back->selStart, 2);
+    EXPECT_EQ(back->selEnd, 5);
+    EXPECT_EQ(back->curPos, 5);
+    EXPECT_EQ(back->options & ofSelectable, ofSelectable);
+    if (auto* r = dynamic_cast<TRangeValidator*>(back->validator.get())) {
+      EXPECT_EQ(r->min, -3);
+      EXPECT_EQ(r->max, 80);
+    } else if (auto* f = dynamic_cast<TFilterValidator*>(back->validator.get())) {
+      EXPECT_EQ(f->validChars, "ABC");
+    } else {
+      EXPECT_EQ(c.validator, nullptr);
+    }
+  }
+  // A validator kind it does not know is broken data.
+  TInputLine line(TRect(0, 0, 5, 1), 4);
+  TMemoryStream s;
+  s.Put(&line);
+  std::string bytes = s.data();
+  bytes.back() = 9;
+  TMemoryStream broken(bytes);
+  (void)broken.Get();
+  EXPECT_FALSE(broken.ok());
 }
 
 }  // namespace
