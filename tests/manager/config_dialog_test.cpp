@@ -237,6 +237,35 @@ TEST_F(ConfigDialogTest, LowestRefusedPathIsReportedFirstAndTheNextOkReportsTheN
   EXPECT_EQ(CfgLine(kLineLog), "c:\\ra\\log\\bbs.log");
 }
 
+TEST_F(ConfigDialogTest, F1ShowsTheTopicOfEachDialogAndItsSubDialogs) {
+  struct Case {
+    const char* where;
+    std::vector<uint16_t> keys;  // from the desktop to the dialog
+    int closes;                  // Esc presses that close it again
+    const char* topic;           // a line of its help topic
+  };
+  const char* const kConfig = "This dialog edits KADE.CFG";
+  const char* const kLayout = "The door layout dialog edits";
+  const Case cases[] = {
+      {"configuration", {AltCode('C'), 'd'}, 1, kConfig},
+      {"BBS type", {AltCode('C'), 'd', AltCode('T')}, 2, kConfig},
+      {"paths", {AltCode('C'), 'd', AltCode('P')}, 2, kConfig},
+      {"layout", {AltCode('D'), 'l'}, 1, kLayout},
+      {"group B", {AltCode('D'), 'l', kbSpace}, 2, kLayout},
+      {"layout text", {AltCode('D'), 'l', AltCode('T')}, 2, kLayout},
+  };
+  Start();
+  for (const Case& c : cases) {
+    for (uint16_t k : c.keys) term.Key(k, k == kbSpace ? ' ' : (k < 0x100 ? static_cast<uint8_t>(k) : 0));
+    term.Key(kbF1);
+    term.Then([&, c] { EXPECT_TRUE(term.Shows(c.topic)) << c.where << "\n" << term.Text(); });
+    term.Key(kbEsc);  // the help window
+    for (int i = 0; i < c.closes; ++i) term.Key(kbEsc);
+  }
+  RunToQuit();
+  EXPECT_EQ(ReadFile(dir.File("KADE.CFG")), cfgBefore);
+}
+
 // The configuration cannot be written: a read-only KADE.CFG, a full disk.
 struct UnwritableCase {
   const char* what;
