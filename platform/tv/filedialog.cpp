@@ -241,30 +241,25 @@ TFileDialog::TFileDialog(std::string_view aWildcard, std::string_view title, std
   fileList = new TFileList(TRect(3, 6, 35, 16), bar);
   Insert(fileList);
   Insert(new TLabel(TRect(2, 5, 10, 6), "Fi~l~es", fileList));
-  int y = 3;
-  auto button = [&](const char* text, uint16_t command, uint8_t flags) {
-    Insert(new TButton(TRect(39, y, 50, y + 2), text, command, flags));
-    y += 3;
+  struct ButtonSpec {
+    uint16_t option;
+    const char* text;
+    uint16_t command;
   };
-  uint8_t first = bfDefault;
-  if (aOptions & fdOKButton) {
-    button("O~K~", cmOK, first);
-    first = bfNormal;
+  static const ButtonSpec kButtons[] = {{fdOKButton, "O~K~", cmOK},
+                                        {fdOpenButton, "~O~pen", cmFileOpen},
+                                        {fdReplaceButton, "~R~eplace", cmFileReplace},
+                                        {fdClearButton, "~C~lear", cmFileClear},
+                                        {0, "Cancel", cmCancel},
+                                        {fdHelpButton, "Help", cmHelp}};
+  int y = 3;
+  uint8_t flags = bfDefault;  // the first button is the default
+  for (const ButtonSpec& b : kButtons) {
+    if (b.option != 0 && !(aOptions & b.option)) continue;
+    Insert(new TButton(TRect(39, y, 50, y + 2), b.text, b.command, b.command == cmHelp ? bfNormal : flags));
+    flags = bfNormal;
+    y += 3;
   }
-  if (aOptions & fdOpenButton) {
-    button("~O~pen", cmFileOpen, first);
-    first = bfNormal;
-  }
-  if (aOptions & fdReplaceButton) {
-    button("~R~eplace", cmFileReplace, first);
-    first = bfNormal;
-  }
-  if (aOptions & fdClearButton) {
-    button("~C~lear", cmFileClear, first);
-    first = bfNormal;
-  }
-  button("Cancel", cmCancel, first);
-  if (aOptions & fdHelpButton) button("Help", cmHelp, bfNormal);
   infoPane = new TFileInfoPane(TRect(1, 17, 51, 19));
   Insert(infoPane);
   SelectNext(false);

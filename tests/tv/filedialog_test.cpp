@@ -15,24 +15,13 @@
 #include "platform/term/headless.h"
 #include "platform/tv/app.h"
 #include "platform/tv/histlist.h"
-#include "platform/tv/menus.h"
 #include "tests/support/test_support.h"
+#include "tests/tv/test_app.h"
 
 namespace kade::tv {
 namespace {
 
-class App : public TApplication {
- public:
-  explicit App(term::Terminal& t) : TApplication(t) { Init(); }
-  TMenuBar* InitMenuBar(TRect r) override {
-    r.b.y = r.a.y + 1;
-    return new TMenuBar(r, NewMenu({SubMenu("~F~ile", 0, {MenuItem("E~x~it", cmQuit, AltCode('X'), 0, "Alt-X")})}));
-  }
-  TStatusLine* InitStatusLine(TRect r) override {
-    r.a.y = r.b.y - 1;
-    return new TStatusLine(r, {{0, 0xFFFF, {{"~Alt-X~ Exit", AltCode('X'), cmQuit}}}});
-  }
-};
+using App = test::BarsApp;
 
 class FileDialogTest : public ::testing::Test {
  protected:

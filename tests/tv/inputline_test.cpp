@@ -46,6 +46,14 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   return a;
 }
 
+struct EditCase {
+  const char* name;
+  const char* start;
+  std::vector<Key> keys;
+  const char* text;
+  int caret, selStart, selEnd;
+};
+
 class InputLineTest : public ::testing::Test {
  protected:
   term::HeadlessTerminal term;
@@ -67,6 +75,21 @@ class InputLineTest : public ::testing::Test {
     return line;
   }
   void TearDown() override { delete dialog; }
+  // Each case on a fresh line of 20 columns: the keys, then text, caret and selection.
+  template <class MakeValidator>
+  void RunCases(const std::vector<EditCase>& cases, int maxLen, MakeValidator makeValidator) {
+    for (const EditCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      TInputLine* line = MakeLine(20, maxLen, c.start, makeValidator());
+      for (const Key& k : c.keys) Press(line, k);
+      EXPECT_EQ(line->data, c.text);
+      EXPECT_EQ(line->curPos, c.caret);
+      EXPECT_EQ(line->selStart, c.selStart);
+      EXPECT_EQ(line->selEnd, c.selEnd);
+      delete dialog;
+      dialog = nullptr;
+    }
+  }
   static void Press(TInputLine* line, const Key& k) {
     TEvent e;
     e.what = evKeyDown;
@@ -75,14 +98,6 @@ class InputLineTest : public ::testing::Test {
     e.keyDown.shift = k.shift;
     line->HandleEvent(e);
   }
-};
-
-struct EditCase {
-  const char* name;
-  const char* start;
-  std::vector<Key> keys;
-  const char* text;
-  int caret, selStart, selEnd;
 };
 
 TEST_F(InputLineTest, EditingKeys) {
@@ -124,17 +139,7 @@ TEST_F(InputLineTest, EditingKeys) {
       {"control characters are not text", "a", {kEnd, {0x0001, 0x01}, {kbTab, 9}}, "a", 1, 0, 0},
       {"Alt letters are not text", "a", {kEnd, {AltCode('A'), 0, kbAltShift}}, "a", 1, 0, 0},
   };
-  for (const EditCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TInputLine* line = MakeLine(20, 10, c.start);
-    for (const Key& k : c.keys) Press(line, k);
-    EXPECT_EQ(line->data, c.text);
-    EXPECT_EQ(line->curPos, c.caret);
-    EXPECT_EQ(line->selStart, c.selStart);
-    EXPECT_EQ(line->selEnd, c.selEnd);
-    delete dialog;
-    dialog = nullptr;
-  }
+  RunCases(cases, 10, [] { return nullptr; });
 }
 
 TEST_F(InputLineTest, RangeValidatorWhileTyping) {
@@ -145,17 +150,7 @@ TEST_F(InputLineTest, RangeValidatorWhileTyping) {
       {"a minus behind a digit is refused", "", Chars("5-"), "5", 1, 0, 0},
       {"blanks and dots are refused", "", Chars(" 1.5"), "15", 2, 0, 0},
   };
-  for (const EditCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TInputLine* line = MakeLine(10, 5, c.start, new TRangeValidator(-10, 80));
-    for (const Key& k : c.keys) Press(line, k);
-    EXPECT_EQ(line->data, c.text);
-    EXPECT_EQ(line->curPos, c.caret);
-    EXPECT_EQ(line->selStart, c.selStart);
-    EXPECT_EQ(line->selEnd, c.selEnd);
-    delete dialog;
-    dialog = nullptr;
-  }
+  RunCases(cases, 5, [] { return new TRangeValidator(-10, 80); });
 }
 
 TEST(RangeValidator, AcceptsOnlyWholeNumbersInRange) {
