@@ -1,5 +1,6 @@
 #include "articles/import.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -168,8 +169,28 @@ void FinishMove(const std::string& table, JobProgress& progress) {
   progress.Notice("finished moving the new " + table + " into place, which an import stopped half-way had left undone");
 }
 
-void FinishMovesLocked(JobProgress& progress) {
-  for (const std::string& table : PendingMoves()) FinishMove(table, progress);
+// With the import lock held: every pending move but those of `rebuilt`, tables about to be
+// imported anew (ImportTextFile deals with their own).
+void FinishMovesLocked(JobProgress& progress, const std::vector<std::string>& rebuilt = {}) {
+  for (const std::string& table : PendingMoves())
+    if (std::find(rebuilt.begin(), rebuilt.end(), table) == rebuilt.end()) FinishMove(table, progress);
+}
+
+// Before `table` is imported anew: its pending move is finished, so the table is whole
+// should this import fail; where it cannot be, the new import replaces both files anyway,
+// and what is left of the stopped one goes.
+void SettlePendingMove(const std::string& table, JobProgress& progress) {
+  const std::string complete = AsideName(table) + kCompleteExt, memo = AsideName(table) + kMemoExt;
+  if (dos::KindOf(complete) == dos::EntryKind::kNone) return;
+  try {
+    FinishMove(table, progress);
+  } catch (const JobRefused&) {
+    if (dos::KindOf(complete) != dos::EntryKind::kFile) throw;  // a link: the sysop looks first
+    CheckIo(dos::Erase(complete));
+    if (dos::KindOf(memo) == dos::EntryKind::kFile) CheckIo(dos::Erase(memo));
+    progress.Notice("dropped the new " + table + " that a stopped import could not move into place; " + table +
+                    " is imported anew");
+  }
 }
 
 // Process-wide: the lock is taken once per process.
@@ -328,7 +349,7 @@ TableReport BuildArticleTable(std::string_view textName, std::string_view target
 TableReport ImportTextFile(std::string_view table, JobProgress& progress, std::string_view text) {
   ImportLock lock(ImportLock::Use::kImport);
   std::string name(table);
-  if (dos::KindOf(AsideName(name) + kCompleteExt) != dos::EntryKind::kNone) FinishMove(name, progress);
+  SettlePendingMove(name, progress);
   progress.TableStarted(table);
   RefuseUnreplaceable(name + kTableExt);
   RefuseUnreplaceable(name + kMemoExt);
@@ -351,9 +372,12 @@ std::string HostFileName(const std::string& hostPath) { return hostPath.substr(h
 unsigned ImportAllTextFiles(JobProgress& progress) {
   ImportLock lock(ImportLock::Use::kImport);
   progress.JobStarted();
-  FinishMovesLocked(progress);
   std::vector<dos::DirEntry> entries, sameName;
   CheckIo(dos::FindFiles("DBF???.txt", 0, entries, &sameName));
+  std::vector<std::string> rebuilt;
+  for (const dos::DirEntry& e : entries)
+    if (DatabaseNumber(e.name)) rebuilt.push_back(TableNameOf(e.name));
+  FinishMovesLocked(progress, rebuilt);
   unsigned count = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (DatabaseNumber(entries[i].name)) {

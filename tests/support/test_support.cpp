@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,8 +65,13 @@ std::string SourceDir() { return KADE_SOURCE_DIR_FALLBACK; }
 
 ProgramRun RunBuiltProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& env) {
-  TempDir streams;
-  const std::string outName = streams.File("out"), errName = streams.File("err"), path = BinDir() + "/" + program;
+  return RunningProgram(dir, program, args, env).Wait();
+}
+
+RunningProgram::RunningProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env)
+    : streams_(std::make_unique<TempDir>()) {
+  const std::string outName = streams_->File("out"), errName = streams_->File("err"), path = BinDir() + "/" + program;
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -82,11 +88,46 @@ ProgramRun RunBuiltProgram(const std::string& dir, const std::string& program, c
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  pid_ = child;
+}
+
+RunningProgram::~RunningProgram() {
+  if (ended_) return;
+  kill(pid_, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void RunningProgram::Reaped(int status) {
+  ended_ = true;
+  status_ = status;
+  endSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+void RunningProgram::Signal(int sig) {
+  if (Running()) kill(pid_, sig);
+}
+
+bool RunningProgram::Running() {
+  if (ended_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) Reaped(status);
+  return !ended_;
+}
+
+ProgramRun RunningProgram::Wait() {
+  while (!ended_) {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_) {
+      Reaped(status);
+    } else if (errno != EINTR) {
+      throw std::runtime_error("waitpid failed");
+    }
+  }
   ProgramRun run;
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.code = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  const std::string outName = streams_->File("out"), errName = streams_->File("err");
   run.out = Exists(outName) ? ReadFile(outName) : "";
   run.err = Exists(errName) ? ReadFile(errName) : "";
   return run;

@@ -1,6 +1,7 @@
 // Helpers for tests: a temporary folder that is removed afterwards, file fixtures as bytes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,31 @@ struct ProgramRun {
 // settings `env` ("NAME=value") added to the environment, and waits for its end.
 ProgramRun RunBuiltProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& env = {});
+
+// A built program started as RunBuiltProgram starts it, left running: for signals and for
+// runs side by side. A program still running when the object dies is killed.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  // Sends the signal (nothing once it has ended).
+  void Signal(int sig);
+  // True until the program has ended.
+  bool Running();
+  // Waits for the end; the signal that ended it, if any, is in EndSignal().
+  ProgramRun Wait();
+  int EndSignal() const { return endSignal_; }
+
+ private:
+  void Reaped(int status);
+  std::unique_ptr<TempDir> streams_;
+  int pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0, endSignal_ = 0;
+};
 
 // Compares a screen's text (rows joined by '\n') with the golden file tests/data/NAME and
 // adds a failure that lists the differing rows. With KADE_UPDATE_GOLDEN=1 in the

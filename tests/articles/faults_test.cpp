@@ -1,0 +1,184 @@
+// The batch jobs under real faults, on real files and processes: two imports at once, links
+// planted where a table is built, a kill between the two renames of a table's move.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace kade {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// An import text of `records` MEMO records, each with `line` as its description.
+std::string ImportText(int records, const std::string& line) {
+  std::string text = "@KADETYPE=MEMO\r\n";
+  for (int i = 0; i < records; ++i) text += "A\r\nGroup\r\n1.00\r\n" + line + "\r\n@\r\n";
+  return text;
+}
+
+// The record count in a table's header.
+uint32_t RecordCount(const std::string& table) {
+  std::string bytes = test::ReadFile(table);
+  if (bytes.size() < 8) return 0;
+  uint32_t n = 0;
+  for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<uint8_t>(bytes[4 + static_cast<size_t>(i)]);
+  return n;
+}
+
+class FaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"kademgr", "KADEMGR.TVR"})
+      if (!test::Exists(test::BinDir() + "/" + program)) GTEST_SKIP() << program << " is not built";
+    fs::copy_file(test::BinDir() + "/KADEMGR.TVR", File("KADEMGR.TVR"));
+  }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  test::ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return test::RunBuiltProgram(dir_.path(), "kademgr", args, env);
+  }
+  // The names in the folder that begin with '~' (aside files, the import lock).
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      if (e.path().filename().string()[0] == '~') names.push_back(e.path().filename().string());
+    return names;
+  }
+  // Waits (at most 60 s) until `path` exists or the program has ended.
+  static bool WaitFor(const std::string& path, test::RunningProgram& program) {
+    for (auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end; ) {
+      if (fs::exists(fs::symlink_status(path))) return true;
+      if (!program.Running()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  test::TempDir dir_;
+};
+
+// A cron import and a sysop's import of one folder, started half a second apart: the
+// second is refused at once, the first completes, nothing is left aside.
+TEST_F(FaultsTest, TheSecondOfTwoImportsIsRefusedAndTheFirstCompletes) {
+  test::WriteFile(File("DBF001.TXT"), ImportText(300, "First"));  // paced: about three seconds
+  const auto started = Clock::now();
+  test::RunningProgram first(dir_.path(), "kademgr", {"import"});
+  ASSERT_TRUE(WaitFor(File("~DBF001.DBF"), first)) << "the first import never began to build";
+  std::this_thread::sleep_until(started + std::chrono::milliseconds(500));
+  ASSERT_TRUE(first.Running()) << "the first import ended before the second began";
+
+  test::ProgramRun second = Run({"import"});
+  EXPECT_EQ(second.code, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_NE(second.err.find("kademgr: another import runs in this folder"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("nothing was changed"), std::string::npos) << second.err;
+  EXPECT_TRUE(first.Running()) << "the refusal came at once, while the first still runs";
+
+  test::ProgramRun done = first.Wait();
+  EXPECT_EQ(done.code, 0) << done.err;
+  EXPECT_EQ(done.out, "1 import text imported\n");
+  EXPECT_NE(done.err.find("imported DBF001.TXT into DBF001.DBF: 300 records"), std::string::npos) << done.err;
+  EXPECT_EQ(RecordCount(File("DBF001.DBF")), 300u);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+
+  // The lock is free again: a third import runs.
+  test::WriteFile(File("DBF001.TXT"), ImportText(2, "Third"));
+  EXPECT_EQ(Run({"import"}).code, 0);
+  EXPECT_EQ(RecordCount(File("DBF001.DBF")), 2u);
+}
+
+// Links planted at both aside names of a table: the import writes through neither, moves
+// neither into place, and says why.
+TEST_F(FaultsTest, LinksAtBothAsideNamesAreRefused) {
+  test::WriteFile(File("DBF001.TXT"), ImportText(1, "Old"));
+  ASSERT_EQ(Run({"import"}).code, 0);
+  const std::string oldTable = test::ReadFile(File("DBF001.DBF")), oldMemo = test::ReadFile(File("DBF001.DBT"));
+  test::TempDir outside;
+  test::WriteFile(outside.File("table"), "the sysop's own table");
+  fs::create_symlink(outside.File("table"), File("~DBF001.DBF"));
+  fs::create_symlink(outside.File("memo"), File("~DBF001.DBT"));  // points nowhere yet
+  test::WriteFile(File("DBF001.TXT"), ImportText(1, "New"));
+
+  test::ProgramRun run = Run({"import"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("kademgr: ~DBF001.DBF is a symbolic link"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("DBF001 was left as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(test::ReadFile(outside.File("table")), "the sysop's own table");
+  EXPECT_FALSE(fs::exists(outside.File("memo")));
+  for (const char* name : {"DBF001.DBF", "DBF001.DBT"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File(name)))) << name;
+  EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
+  EXPECT_EQ(test::ReadFile(File("DBF001.DBT")), oldMemo);
+}
+
+// A real kill at each rename of a table's move into place, then a listing: it finishes the
+// move and lists the new table, or, where the move cannot be finished, refuses naming it.
+TEST_F(FaultsTest, AKillBetweenTheRenamesIsMendedByTheNextList) {
+  if (!test::Exists(KADE_STOP_AT_RENAME)) GTEST_SKIP() << "the rename stopper is not built";
+  // The stopper is loaded before a sanitizer's run time; that is fine for this use.
+  const std::vector<std::string> stopper = {"LD_PRELOAD=" KADE_STOP_AT_RENAME, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  struct Stop {
+    const char* rename;  // killed just before renaming this file
+    bool memoMoved;
+  };
+  for (const Stop& stop : {Stop{"~DBF001.DBT", false}, Stop{"~DBF001.NEW", true}}) {
+    SCOPED_TRACE(stop.rename);
+    for (const char* f : {"DBF001.DBF", "DBF001.DBT", "KADELST.TXT", "~DBF001.NEW", "~DBF001.DBT"}) fs::remove(File(f));
+    test::WriteFile(File("DBF001.TXT"), ImportText(1, "Old line"));
+    ASSERT_EQ(Run({"import"}).code, 0);
+    const std::string oldTable = test::ReadFile(File("DBF001.DBF")), oldMemo = test::ReadFile(File("DBF001.DBT"));
+    test::WriteFile(File("DBF001.TXT"), ImportText(2, "New line"));
+
+    std::vector<std::string> env = stopper;
+    env.push_back("KADE_TEST_STOP_AT_RENAME=" + std::string(stop.rename));
+    test::RunningProgram killed(dir_.path(), "kademgr", {"import"}, env);
+    killed.Wait();
+    ASSERT_EQ(killed.EndSignal(), SIGKILL);
+    ASSERT_TRUE(test::Exists(File("~DBF001.NEW")));
+    const std::string newTable = test::ReadFile(File("~DBF001.NEW"));
+    EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
+    EXPECT_EQ(test::ReadFile(File("DBF001.DBT")) == oldMemo, !stop.memoMoved);
+    fs::remove(File("DBF001.TXT"));  // the list alone must mend it
+
+    test::ProgramRun list = Run({"list"});
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.err.find("finished moving the new DBF001 into place"), std::string::npos) << list.err;
+    EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), newTable);
+    EXPECT_EQ(RecordCount(File("DBF001.DBF")), 2u);
+    std::string listed = test::ReadFile(File("KADELST.TXT"));
+    EXPECT_NE(listed.find("New line"), std::string::npos);
+    EXPECT_EQ(listed.find("Old line"), std::string::npos);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+
+  // A move that cannot be finished (the new memo file is gone): the listing names the table.
+  test::WriteFile(File("DBF001.TXT"), ImportText(1, "Newer line"));
+  test::RunningProgram killed(dir_.path(), "kademgr", {"import"},
+                              {stopper[0], stopper[1], "KADE_TEST_STOP_AT_RENAME=~DBF001.NEW"});
+  killed.Wait();
+  ASSERT_EQ(killed.EndSignal(), SIGKILL);
+  fs::remove(File("DBF001.DBT"));
+  const std::string listBefore = test::ReadFile(File("KADELST.TXT"));
+  test::ProgramRun list = Run({"list"});
+  EXPECT_EQ(list.code, 1);
+  EXPECT_NE(list.err.find("an import of DBF001 was stopped while it moved the new table into place"), std::string::npos)
+      << list.err;
+  EXPECT_NE(list.err.find("import DBF001 again"), std::string::npos) << list.err;
+  EXPECT_EQ(test::ReadFile(File("KADELST.TXT")), listBefore);
+  // Importing it again mends it.
+  EXPECT_EQ(Run({"import"}).code, 0);
+  EXPECT_EQ(Run({"list"}).code, 0);
+  EXPECT_NE(test::ReadFile(File("KADELST.TXT")).find("Newer line"), std::string::npos);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kade
