@@ -8,6 +8,7 @@
 #include "manager/command_dialogs.h"
 #include "manager/config.h"
 #include "manager/frame_commands.h"
+#include "manager/menueditor.h"
 #include "manager/resources.h"
 #include "platform/tv/msgbox.h"
 
@@ -93,6 +94,7 @@ TManagerApp::TManagerApp(term::Terminal& terminal) : TApplication(terminal) {
   Init();
   // The stream types of the views the desktop file can hold.
   RegisterFrameTypes();
+  RegisterMenuEditorTypes();
   TRect r = GetExtent();
   r.a.x = r.b.x - 9;
   r.b.y = r.a.y + 1;

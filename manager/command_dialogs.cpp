@@ -3,6 +3,7 @@
 #include "manager/app.h"
 #include "manager/config_dialog.h"
 #include "manager/layout_dialog.h"
+#include "manager/menueditor.h"
 
 namespace kade {
 
@@ -10,6 +11,7 @@ void RegisterCommandDialogs() {
   // One line per command: SetCommandDialog(cmX, [] { return new TXDialog(...); });
   SetCommandDialog(cmConfiguration, [] { return new TConfigDialog; });
   SetCommandDialog(cmDoorLayout, [] { return new TLayoutDialog; });
+  SetCommandDialog(cmMenuEditor, [] { return new MenuEditorDialog; });
 }
 
 }  // namespace kade

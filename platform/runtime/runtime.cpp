@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -126,21 +125,21 @@ void RaiseRunError(uint16_t code, uint16_t context) { throw RunError(code, 0, co
 void Halt(uint16_t exitCode) { throw RunError(exitCode, 0, 0, true); }
 
 namespace {
-std::optional<RunError>& Deferred() {
-  static std::optional<RunError> error;
+std::exception_ptr& Deferred() {
+  static std::exception_ptr error;
   return error;
 }
 }  // namespace
 
-void DeferRunError(const RunError& error) {
-  if (!Deferred()) Deferred() = error;
+void DeferError(std::exception_ptr error) {
+  if (!Deferred()) Deferred() = std::move(error);
 }
 
 void RaiseDeferredError() {
   if (!Deferred()) return;
-  RunError error = *Deferred();
-  Deferred().reset();
-  throw error;
+  std::exception_ptr error = std::move(Deferred());
+  Deferred() = nullptr;
+  std::rethrow_exception(error);
 }
 
 void SetIoChecking(bool on) { g_ioChecking = on; }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -37,11 +38,11 @@ class RunError : public std::runtime_error {
 // Ends the program with an exit code, running the exit steps (a halt, not an error).
 [[noreturn]] void Halt(uint16_t exitCode);
 
-// A run-time error or halt raised where it cannot unwind (inside a destructor, which must
-// not throw) is kept by DeferRunError and raised again by RaiseDeferredError: the frame
-// calls it right after it destroys a dialog, and PollSignals at every safe point. Only the
-// first one is kept until it is raised.
-void DeferRunError(const RunError& error);
+// An exception (a run-time error, a halt) raised where it cannot unwind, inside a
+// destructor, which must not throw, is kept by DeferError and thrown again by
+// RaiseDeferredError: the frame calls it right after it destroys a dialog, and PollSignals
+// at every safe point. Only the first one is kept until it is thrown.
+void DeferError(std::exception_ptr error);
 void RaiseDeferredError();
 
 // I/O checking: on by default. CheckIo(code) with checking on raises a run-time error for

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/manager/menutree_support.h"
+
 namespace kade {
 namespace {
 
@@ -96,21 +98,7 @@ TEST(MenuTreeTest, EntryKeyCheck) {
   }
 }
 
-// A tree that passes: a named main menu with a screen and a call of submenu 2.
-ControlRecord GoodTree() {
-  ControlRecord r;
-  for (int m = 1; m <= kControlMenus; ++m)
-    for (int e = 1; e <= kControlMenuEntries; ++e) r.SetEntryKey(m, e, ' ');
-  r.SetMenuName(1, "MAIN");
-  r.SetScreenName(1, 1, "NEWS");
-  r.SetEntryKey(1, 1, 'N');
-  r.SetScreenName(1, 4, "*2*");
-  r.SetEntryKey(1, 4, '2');
-  r.SetMenuName(3, "SUB2");
-  r.SetScreenName(3, 1, "PRICES");
-  r.SetEntryKey(3, 1, 'R');
-  return r;
-}
+using test::GoodTree;
 
 TEST(MenuTreeTest, TreeChecksInTheirOrder) {
   using P = MenuTreeProblem;

@@ -50,8 +50,8 @@ TEST(Runtime, RunProgramHandsErrorsToTheHandlerAndRunsExitSteps) {
 
 TEST(Runtime, DeferredErrorIsRaisedOnceAtTheNextSafePoint) {
   EXPECT_NO_THROW(RaiseDeferredError());
-  DeferRunError(RunError(101, 0, 7));
-  DeferRunError(RunError(5));  // only the first is kept
+  DeferError(std::make_exception_ptr(RunError(101, 0, 7)));
+  DeferError(std::make_exception_ptr(RunError(5)));  // only the first is kept
   try {
     PollSignals();
     FAIL() << "the deferred error must be raised";
@@ -60,7 +60,7 @@ TEST(Runtime, DeferredErrorIsRaisedOnceAtTheNextSafePoint) {
     EXPECT_EQ(e.offset(), 7);
   }
   EXPECT_NO_THROW(RaiseDeferredError());
-  DeferRunError(RunError(0, 0, 0, true));
+  DeferError(std::make_exception_ptr(RunError(0, 0, 0, true)));
   try {
     RaiseDeferredError();
     FAIL();
