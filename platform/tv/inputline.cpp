@@ -156,9 +156,11 @@ void TInputLine::AdjustFirstPos() {
   const int len = static_cast<int>(data.size());
   curPos = std::clamp(curPos, 0, len);
   if (firstPos > curPos) firstPos = curPos;
-  if (curPos - firstPos >= width) firstPos = curPos - width + 1;
+  // The caret may stand in the right arrow column, behind the last character shown: a
+  // text that fills the line exactly is shown whole with the caret at its end.
+  if (curPos - firstPos > width) firstPos = curPos - width;
   // No empty room at the right while text lies hidden at the left.
-  firstPos = std::clamp(firstPos, 0, std::max(0, std::min(curPos, len - width + 1)));
+  firstPos = std::clamp(firstPos, 0, std::max(0, std::min(curPos, len - width)));
 }
 
 void TInputLine::Draw() {

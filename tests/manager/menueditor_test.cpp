@@ -239,6 +239,8 @@ struct RefusalCase {
   std::function<TView*(MenuEditorDialog&)> focus;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
 TView* Name(MenuEditorDialog& d) { return d.mainColumn.name; }
 std::function<TView*(MenuEditorDialog&)> Screen(int entry) {
   return [entry](MenuEditorDialog& d) { return d.mainColumn.screens[static_cast<std::size_t>(entry - 1)]; };
@@ -312,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Screen(2)},
         RefusalCase{"menu name with a blank", [](ControlRecord& r) { r.SetMenuName(1, "MA IN"); }, kMsgScreenName, Name},
         RefusalCase{"key x", [](ControlRecord& r) { Entry(r, 1, 2, "HELP", 'x'); }, kMsgKeyChars, Key(2)},
-        RefusalCase{"key -", [](ControlRecord& r) { Entry(r, 1, 2, "HELP", '-'); }, kMsgKeyChars, Key(2)},
+        RefusalCase{"key minus", [](ControlRecord& r) { Entry(r, 1, 2, "HELP", '-'); }, kMsgKeyChars, Key(2)},
         RefusalCase{"reserved key", [](ControlRecord& r) { Entry(r, 1, 2, "HELP", 'p'); }, kMsgKeyReserved, Key(2)},
         RefusalCase{"the last field is asked first",
                     [](ControlRecord& r) {

@@ -182,14 +182,28 @@ TEST_F(InputLineTest, ScrollsSidewaysWithArrowsAtTheEnds) {
   auto shown = [&] { return screen::Screen().RowText(g.y).substr(static_cast<size_t>(g.x), 8); };
   EXPECT_EQ(shown(), " abcdef\x10");
   Press(line, kEnd);
-  EXPECT_EQ(line->firstPos, 7);
-  EXPECT_EQ(shown(), "\x11hijkl  ");
+  EXPECT_EQ(line->firstPos, 6) << "the caret stands in the arrow column behind the text";
+  EXPECT_EQ(shown(), "\x11ghijkl ");
   for (int i = 0; i < 6; ++i) Press(line, kLeft);
   EXPECT_EQ(line->curPos, 6);
   EXPECT_EQ(line->firstPos, 6);
   EXPECT_EQ(shown(), "\x11ghijkl ");
   Press(line, kHome);
   EXPECT_EQ(line->firstPos, 0);
+}
+
+TEST_F(InputLineTest, ATextThatFillsTheLineIsShownWhole) {
+  // 10 columns: 8 of text; a key field of 3 columns: 1 character.
+  for (auto [width, text] : {std::pair{10, "MAINMENU"}, std::pair{3, "K"}}) {
+    TInputLine* line = MakeLine(width, static_cast<int>(std::string_view(text).size()), text);
+    line->SelectAll(true);
+    line->DrawView();
+    EXPECT_EQ(line->firstPos, 0) << text;
+    const TPoint g = line->MakeGlobal({0, 0});
+    EXPECT_EQ(screen::Screen().RowText(g.y).substr(static_cast<size_t>(g.x), static_cast<size_t>(width)),
+              " " + std::string(text) + " ")
+        << text;
+  }
 }
 
 TEST_F(InputLineTest, DataIsAShortString) {
