@@ -241,6 +241,8 @@ void RunSubmenuEditor() {
 
 void RegisterMenuEditorTypes() {
   if (!IsTypeRegistered(kEditorBackgroundType)) RegisterType<EditorBackground>(kEditorBackgroundType, "EditorBackground");
+  if (!IsTypeRegistered(kScreenNameLineType)) RegisterType<ScreenNameLine>(kScreenNameLineType, "ScreenNameLine");
+  if (!IsTypeRegistered(kEntryKeyLineType)) RegisterType<EntryKeyLine>(kEntryKeyLineType, "EntryKeyLine");
 }
 
 }  // namespace kade

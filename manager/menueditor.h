@@ -22,7 +22,8 @@
 
 namespace kade {
 
-// Stream types of the editor's views.
+// Stream types of the editor's views. The dialog itself is never stored (it is modal, so
+// never on the desktop when the desktop is saved); its number is kept for the layout.
 inline constexpr uint16_t kEditorBackgroundType = 6014;
 inline constexpr uint16_t kMenuEditorDialogType = 6015;
 inline constexpr uint16_t kScreenNameLineType = 6016;
@@ -104,7 +105,8 @@ class MenuEditorDialog : public tv::TDialog {
 // nothing (signal 11). The file is written only by the main editor's save.
 void RunSubmenuEditor();
 
-// Registers the stream types of the editor's views (once).
+// Registers the stream types of the background and the two fields, loaded and stored as
+// their base views are (once).
 void RegisterMenuEditorTypes();
 
 }  // namespace kade

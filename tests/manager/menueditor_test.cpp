@@ -17,6 +17,7 @@
 #include "manager/app_commands.h"
 #include "manager/controlfile.h"
 #include "platform/screen/speaker.h"
+#include "platform/tv/bufstream.h"
 #include "tests/manager/doorfiles_support.h"
 #include "tests/manager/frame_test_support.h"
 #include "tests/manager/menutree_support.h"
@@ -129,6 +130,24 @@ TEST_F(MenuEditorTest, SubmenuEditorMatchesTheGoldenFile) {
   });
   term.Key(kbEsc);
   term.Key(kbEsc);
+  RunToQuit();
+}
+
+TEST_F(MenuEditorTest, F1InBothEditorsShowsTheMenuTreeTopic) {
+  WriteControl(NoisyTree());
+  Open();
+  Tabs(2);
+  term.Key(kbF1);
+  term.Then([&] { EXPECT_TRUE(term.Shows("The door has a main menu")) << term.Text(); });
+  term.Key(kbEsc);
+  term.Key(AltCode('S'));
+  term.Key(kbF1);
+  term.Then([&] { EXPECT_TRUE(term.Shows("The door has a main menu")) << term.Text(); });
+  term.Key(kbEsc);
+  term.Key(kbEsc);
+  term.Then([&] { EXPECT_NE(Editor(), nullptr); });
+  term.Key(kbEsc);
+  term.Then([&] { EXPECT_EQ(Ctl(), before); });
   RunToQuit();
 }
 
@@ -454,6 +473,32 @@ TEST_F(MenuEditorTest, AFailingSaveEndsThroughTheRunTimeErrorAndKeepsTheOldFile)
   EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR"}))
       << "no temporary file left behind";
   EXPECT_FALSE(IsBusy(cmMenuEditor));
+}
+
+TEST(MenuEditorStream, TheEditorsViewsTravelAsTheirBaseViews) {
+  RegisterMenuEditorTypes();
+  EditorBackground background(TRect(1, 1, 73, 19));
+  ScreenNameLine screen(TRect(6, 3, 16, 4), 8);
+  screen.data = "*DBF001*";
+  EntryKeyLine key(TRect(17, 6, 20, 7), 1);
+  key.data = "K";
+  TMemoryStream s;
+  s.Put(&background);
+  s.Put(&screen);
+  s.Put(&key);
+  s.Seek(0);
+  auto back = Downcast<EditorBackground>(s.Get());
+  auto screenBack = Downcast<ScreenNameLine>(s.Get());
+  auto keyBack = Downcast<EntryKeyLine>(s.Get());
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(back && screenBack && keyBack);
+  EXPECT_EQ(back->GetBounds(), TRect(1, 1, 73, 19));
+  EXPECT_TRUE(back->options & ofSelectable);
+  EXPECT_EQ(screenBack->data, "*DBF001*");
+  EXPECT_EQ(screenBack->maxLen, 8);
+  EXPECT_EQ(keyBack->data, "K");
+  EXPECT_EQ(FindStreamType(kScreenNameLineType)->name, "ScreenNameLine");
+  EXPECT_EQ(FindStreamType(kEntryKeyLineType)->name, "EntryKeyLine");
 }
 
 }  // namespace
