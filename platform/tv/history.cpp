@@ -112,13 +112,18 @@ THistoryWindow* THistory::InitHistoryWindow(const TRect& bounds) {
 void THistory::OpenList() {
   if (!link || !owner || !link->Focus()) return;
   RecordHistory();
-  TRect r = link->GetBounds();
-  r.a.x -= 1;
-  r.b.x += 1;
-  r.a.y -= 1;
-  r.b.y += 7;
-  r.Intersect(owner->GetExtent());
+  // Its frame over the line and up to six entries below; where the owner has no room for
+  // two entries below, the list opens upwards, its lower frame over the line.
+  const TRect line = link->GetBounds();
+  const TRect room = owner->GetExtent();
+  TRect r(line.a.x - 1, line.a.y - 1, line.b.x + 1, line.b.y + 7);
+  r.Intersect(room);
   r.b.y -= 1;
+  if (r.b.y - r.a.y < 4) {
+    r = TRect(line.a.x - 1, line.a.y - 7, line.b.x + 1, line.b.y + 1);
+    r.Intersect(room);
+    r.a.y = std::max(r.a.y, room.a.y + 1);
+  }
   THistoryWindow* w = InitHistoryWindow(r);
   if (!w) return;
   const uint16_t c = owner->ExecView(w);

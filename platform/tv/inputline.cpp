@@ -173,7 +173,7 @@ void TInputLine::Draw() {
   b.MoveChar(0, ' ', color, size.x);
   const int shown = std::clamp(len - firstPos, 0, width);
   b.MoveBuf(1, reinterpret_cast<const uint8_t*>(data.data()) + firstPos, color, shown);
-  if (HasSelection()) {
+  if (HasSelection() && (state & sfFocused)) {
     const int l = std::max(selStart, firstPos), r = std::min(selEnd, firstPos + width);
     for (int i = l; i < r; ++i) b.PutAttribute(1 + i - firstPos, cSel);
   }
@@ -221,7 +221,8 @@ void TInputLine::SetData(const void* rec) {
   const auto* p = static_cast<const uint8_t*>(rec);
   const size_t n = std::min<size_t>(p[0], static_cast<size_t>(maxLen));
   data.assign(reinterpret_cast<const char*>(p + 1), n);
-  SelectAll(true);
+  // Selected as a whole when it has the focus; otherwise it shows its beginning.
+  SelectAll((state & sfSelected) != 0);
 }
 
 void TInputLine::SetState(uint16_t aState, bool enable) {

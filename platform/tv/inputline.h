@@ -4,7 +4,8 @@
 // Home, End move the caret (with Shift they stretch the selection), Ctrl-Left and
 // Ctrl-Right move by word, Backspace and Delete remove a character or the selection, Ctrl-Y
 // empties the line, Ins switches between insert and overwrite. A typed character replaces
-// the selection. When the line gets the focus its whole text is selected. A click puts the
+// the selection. When the line gets the focus its whole text is selected; the selection is
+// shown only while it has the focus. A click puts the
 // caret under the mouse, dragging selects, a double click selects everything; a click on
 // an arrow at either end scrolls. Text longer than the line scrolls sideways, and an arrow
 // at either end shows that more text lies there.

@@ -98,6 +98,29 @@ TEST_F(HistoryTest, ListShowsNewestFirstAndEnterTakesTheEntry) {
   delete d;
 }
 
+TEST_F(HistoryTest, ALineAtTheBottomOpensItsListUpwards) {
+  HistoryAdd(7, "ENTRY ONE");
+  HistoryAdd(7, "ENTRY TWO");
+  auto* d = new TDialog(TRect(15, 4, 65, 12), "Low");
+  line = new TInputLine(TRect(3, 6, 33, 7), 40);  // the last row inside the frame
+  d->Insert(line);
+  d->Insert(new THistory(TRect(33, 6, 36, 7), line, 7));
+  d->SelectNext(false);
+  term.Key(kbDown);
+  term.Then([&] {
+    const TPoint g = line->MakeGlobal({0, 0});
+    // The window runs from the dialog's second row to its frame below the line.
+    EXPECT_NE(term.Row(g.y - 4).find("ENTRY TWO"), std::string::npos) << term.Text();
+    EXPECT_NE(term.Row(g.y - 3).find("ENTRY ONE"), std::string::npos);
+    EXPECT_NE(term.Row(g.y + 1).find("╚══"), std::string::npos);
+  });
+  term.Key(kbEnter);
+  term.Key(kbEsc);
+  EXPECT_EQ(Run(d), cmCancel);
+  EXPECT_EQ(line->data, "ENTRY TWO");
+  delete d;
+}
+
 TEST_F(HistoryTest, EscAndAClickOutsideLeaveTheLineAsItWas) {
   HistoryAdd(7, "ENTRY");
   TDialog* d = MakeDialog();

@@ -217,6 +217,17 @@ TEST_F(InputLineTest, DataIsAShortString) {
   line->SetData(big.data());
   EXPECT_EQ(line->data, "123456");
   EXPECT_EQ(line->selEnd, 6);
+  // A line without the focus shows the beginning of its text, nothing selected.
+  auto* other = new TInputLine(TRect(2, 3, 8, 4), 20);
+  dialog->Insert(other);
+  line->Select();
+  std::string longer = "\x0C" "abcdefghijkl";
+  other->SetData(longer.data());
+  EXPECT_EQ(other->selEnd, 0);
+  EXPECT_EQ(other->firstPos, 0);
+  const TPoint g = other->MakeGlobal({0, 0});
+  EXPECT_EQ(screen::Screen().RowText(g.y).substr(static_cast<size_t>(g.x), 6), " abcd\x10");
+  EXPECT_EQ(screen::Screen().At(g.x + 1, g.y).attr, screen::Screen().At(g.x, g.y).attr) << "no selection colour";
 }
 
 TEST_F(InputLineTest, MouseClickPlacesTheCaretAndDoubleClickSelectsAll) {
