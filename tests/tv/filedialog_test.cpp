@@ -139,6 +139,24 @@ TEST_F(FileDialogTest, TypedNamesGoToFoldersFilterOrChoose) {
   }
 }
 
+TEST_F(FileDialogTest, WithoutADriveTheFoldersAreHostPaths) {
+  dos::SetDriveMap("");
+  TFileDialog* d = Make();
+  EXPECT_EQ(d->Directory(), dir.File("KADE") + "/");
+  std::vector<std::string> n = Names(d);
+  EXPECT_EQ(n.back(), "SUB\\") << "no drives";
+  term.Type("..");
+  term.Key(kbEnter);
+  term.Then([&] { EXPECT_EQ(d->Directory(), dir.path() + "/"); });
+  term.Type("KADE/sub/dbf003.dbf");
+  term.Key(kbEnter);
+  EXPECT_EQ(Run(d), cmOK);
+  EXPECT_EQ(d->GetFileName(), dir.File("KADE/SUB/DBF003.DBF"));
+  std::string host;
+  EXPECT_EQ(dos::ResolveExisting(d->GetFileName(), host), dos::kOk);
+  delete d;
+}
+
 TEST_F(FileDialogTest, TheListEntersFoldersAndChoosesFiles) {
   TFileDialog* d = Make();
   term.Key(kbTab);   // to the list
