@@ -99,5 +99,25 @@ TEST_F(E2eDoorConfiguration, LayoutChangedInGroupBReachesKadeCtlThroughOk) {
   EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
 }
 
+TEST_F(E2eDoorConfiguration, ReadOnlyKadeCfgEndsThroughTheErrorLogAndStaysAsItWas) {
+  WriteFile(dir_.File("KADE.CFG"), "7\r\nMy BBS\r\n");
+  const std::string before = ReadFile(dir_.File("KADE.CFG"));
+  std::filesystem::permissions(dir_.File("KADE.CFG"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+  TmuxSession s(dir_.path(), Command());
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-c");
+  s.Keys("d");
+  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  s.Keys("M-s");
+  s.Keys("Tab");
+  s.Keys("Space");  // Ok: KADE.CFG cannot be written
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  EXPECT_TRUE(Exists(dir_.File("ERROR.LOG"))) << s.Screen();
+  EXPECT_EQ(ReadFile(dir_.File("KADE.CFG")), before);
+}
+
 }  // namespace
 }  // namespace kade::test
