@@ -47,10 +47,7 @@ bool ChecksRunFor(uint16_t command) { return command != cmCancel && command != c
 
 // Shows the text the check left in the field (trimmed, or the key's one character).
 void PutBack(TInputLine& line, const std::string& text) {
-  if (line.data == text) return;
-  line.data = text;
-  line.SelectAll(false);
-  line.DrawView();
+  if (line.data != text) line.SetText(text);
 }
 
 void InsertRowNumbers(TGroup& dialog, int x) {
@@ -69,24 +66,26 @@ EditorBackground::EditorBackground(TStream& s) : TView(TRect()) { ApplyViewData(
 
 void EditorBackground::Store(TStream& s) const { StoreViewData(s, *this); }
 
+namespace {
+
+// The check of a name or key field: the text the check leaves is shown; a refusal
+// focuses the field and shows its message.
+bool FieldPasses(TInputLine& line, uint16_t command, uint16_t (*check)(std::string&)) {
+  if (!ChecksRunFor(command)) return true;
+  std::string text = line.data;
+  const uint16_t message = check(text);
+  PutBack(line, text);
+  return message == 0 || Refuse(&line, message);
+}
+
+}  // namespace
+
 bool ScreenNameLine::Valid(uint16_t command) {
-  if (ChecksRunFor(command)) {
-    std::string text = data;
-    const uint16_t message = CheckScreenName(text);
-    PutBack(*this, text);
-    if (message != 0) return Refuse(this, message);
-  }
-  return TInputLine::Valid(command);
+  return FieldPasses(*this, command, CheckScreenName) && TInputLine::Valid(command);
 }
 
 bool EntryKeyLine::Valid(uint16_t command) {
-  if (ChecksRunFor(command)) {
-    std::string text = data;
-    const uint16_t message = CheckEntryKey(text);
-    PutBack(*this, text);
-    if (message != 0) return Refuse(this, message);
-  }
-  return TInputLine::Valid(command);
+  return FieldPasses(*this, command, CheckEntryKey) && TInputLine::Valid(command);
 }
 
 MenuColumnViews InsertMenuColumn(TGroup& dialog, int x, int y, std::string_view title) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "tests/e2e/tmux.h"
@@ -44,6 +45,14 @@ class DoorControlFile {
   std::string bytes_;
 };
 
+// Each text typed into the next field (Tab, then the text).
+void TypeIntoNextFields(const TmuxSession& s, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) {
+    s.Keys("Tab");
+    s.Literal(text);
+  }
+}
+
 TEST(E2eMenuEditor, ASubmenuTypedAndSavedReachesKadeCtl) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_TRUE(Exists(Manager()));
@@ -66,21 +75,11 @@ TEST(E2eMenuEditor, ASubmenuTypedAndSavedReachesKadeCtl) {
   EXPECT_TRUE(Exists(dir.File("KADE.CTL"))) << "created when the editor opens";
 
   // The main menu: its name and an entry that calls submenu 1.
-  s.Keys("Tab");
-  s.Literal("MAIN");
-  s.Keys("Tab");
-  s.Literal("*1*");
-  s.Keys("Tab");
-  s.Literal("1");
+  TypeIntoNextFields(s, {"MAIN", "*1*", "1"});
   // Submenu 1 in the submenu editor: its name, a screen and its key.
   s.Keys("M-s");
   ASSERT_TRUE(s.WaitFor("Roriroz: SubMenu-Editor")) << s.Screen();
-  s.Keys("Tab");
-  s.Literal("SUB1");
-  s.Keys("Tab");
-  s.Literal("INTRO");
-  s.Keys("Tab");
-  s.Literal("i");
+  TypeIntoNextFields(s, {"SUB1", "INTRO", "i"});
   ASSERT_TRUE(s.WaitFor("INTRO")) << s.Screen();
   s.Keys("M-o");
   ASSERT_TRUE(s.WaitGone("SubMenu-Editor")) << s.Screen();

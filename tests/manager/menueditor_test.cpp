@@ -351,6 +351,28 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST_F(MenuEditorTest, ChecksShowTheTrimmedTextInTheFieldsTheyPassed) {
+  ControlRecord r = NoisyTree();
+  r.SetEntryKey(1, 1, 'x');
+  WriteControl(r);
+  Open();
+  Tabs(4);  // the second entry's screen
+  term.Type("  MENU1");
+  term.Key(kbTab);
+  term.Type("m");
+  term.Key(AltCode('O'));  // checked from the last field: entry 2, then entry 1's key
+  term.Then([&] { EXPECT_TRUE(ShowsString(kMsgKeyChars)) << term.Text(); });
+  term.Key(kbEnter);
+  term.Then([&] {
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->mainColumn.screens[1]->data, "MENU1");
+    EXPECT_NE(term.Row(9).find("\u2502 MENU1      m \u2502"), std::string::npos) << term.Row(9);
+    EXPECT_EQ(Editor()->current, Editor()->mainColumn.keys[0]);
+  });
+  term.Key(kbEsc);
+  RunToQuit();
+}
+
 TEST_F(MenuEditorTest, SubmenuEditorOkStoresTheFourMenusAndCancelNothing) {
   WriteControl(NoisyTree());
   Open();
@@ -472,6 +494,20 @@ TEST_F(MenuEditorTest, AFailingSaveEndsThroughTheRunTimeErrorAndKeepsTheOldFile)
   EXPECT_EQ(Ctl(), before);
   EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR"}))
       << "no temporary file left behind";
+  EXPECT_FALSE(IsBusy(cmMenuEditor));
+}
+
+TEST_F(MenuEditorTest, AControlFileThatCannotBeReadEndsThroughTheRunTimeErrorAndStaysAsItWas) {
+  const std::string cut(100, 'k');  // shorter than one record
+  test::WriteFile(dir.File("KADE.CTL"), cut);
+  Open();
+  try {
+    RunToQuit();
+    ADD_FAILURE() << "the failing read must end the program";
+  } catch (const RunError& e) {
+    EXPECT_FALSE(e.isHalt());
+  }
+  EXPECT_EQ(Ctl(), cut);
   EXPECT_FALSE(IsBusy(cmMenuEditor));
 }
 

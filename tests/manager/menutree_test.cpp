@@ -20,6 +20,14 @@ struct FieldCase {
   uint16_t message;   // 0: accepted
 };
 
+void ExpectFieldChecks(const std::vector<FieldCase>& cases, uint16_t (*check)(std::string&)) {
+  for (const auto& c : cases) {
+    std::string text = c.input;
+    EXPECT_EQ(check(text), c.message) << "'" << c.input << "'";
+    EXPECT_EQ(text, c.shown) << "'" << c.input << "'";
+  }
+}
+
 TEST(MenuTreeTest, ScreenNameCheck) {
   const std::vector<FieldCase> cases = {
       {"", "", 0},
@@ -58,11 +66,7 @@ TEST(MenuTreeTest, ScreenNameCheck) {
       {"*ABC", "*ABC", kMsgScreenName},
       {"*DBF01*", "*DBF01*", kMsgScreenName},
   };
-  for (const auto& c : cases) {
-    std::string text = c.input;
-    EXPECT_EQ(CheckScreenName(text), c.message) << "'" << c.input << "'";
-    EXPECT_EQ(text, c.shown) << "'" << c.input << "'";
-  }
+  ExpectFieldChecks(cases, CheckScreenName);
 }
 
 TEST(MenuTreeTest, EntryKeyCheck) {
@@ -91,11 +95,7 @@ TEST(MenuTreeTest, EntryKeyCheck) {
       {"d", "d", kMsgKeyReserved},
       {"D", "D", kMsgKeyReserved},
   };
-  for (const auto& c : cases) {
-    std::string text = c.input;
-    EXPECT_EQ(CheckEntryKey(text), c.message) << "'" << c.input << "'";
-    EXPECT_EQ(text, c.shown) << "'" << c.input << "'";
-  }
+  ExpectFieldChecks(cases, CheckEntryKey);
 }
 
 using test::GoodTree;
