@@ -50,7 +50,8 @@ void SayBatch(std::string_view program, std::string_view text) {
   std::fflush(stderr);
 }
 
-int RunBatchJob(std::string_view program, const std::function<int()>& body, const BatchFailureText& failure) {
+int RunBatchJob(std::string_view program, const std::function<int()>& body, const BatchFailureText& failure,
+                const BatchStopText& stopped) {
   try {
     return body();
   } catch (const StartupFileError& error) {
@@ -58,6 +59,10 @@ int RunBatchJob(std::string_view program, const std::function<int()>& body, cons
     return 1;
   } catch (const JobRefused& refused) {
     SayBatch(program, refused.sentence());
+    return 1;
+  } catch (const SignalHalt& halt) {
+    SayBatch(program, "stopped by " + SignalName(halt.signal()) + "; " +
+                          (stopped ? stopped() : std::string("the files it writes were left as they were")));
     return 1;
   } catch (const RunError& error) {
     if (error.isHalt()) throw;

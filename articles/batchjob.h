@@ -53,10 +53,18 @@ std::string StartupFailureText(const StartupFileError& error);
 // The sentence of a failure of the job itself (without the program's name).
 using BatchFailureText = std::function<std::string(const RunError& error)>;
 
+// What a job stopped by a signal has left, for the sentence: "DBF002 was left as it was".
+using BatchStopText = std::function<std::string()>;
+
 // Runs a batch command's `body` and gives its exit code. A StartupFileError that escapes it
 // is written as "PROGRAM: " + StartupFailureText; any other run-time error (not a halt) as
-// "PROGRAM: " + failure(error); both end with exit code 1. A halt passes on unchanged.
-int RunBatchJob(std::string_view program, const std::function<int()>& body, const BatchFailureText& failure);
+// "PROGRAM: " + failure(error); both end with exit code 1. SIGTERM or SIGHUP end the job at
+// its next safe point as in the full-screen programs (files safe, exit steps run), but a
+// batch command, run by cron or a service manager, must not look successful: it writes
+// "PROGRAM: stopped by SIGTERM; " + stopped() and ends with exit code 1. Any other halt
+// passes on unchanged.
+int RunBatchJob(std::string_view program, const std::function<int()>& body, const BatchFailureText& failure,
+                const BatchStopText& stopped = {});
 
 // Writes "PROGRAM: TEXT" and a line end on stderr; TEXT is CP437 and shown as UTF-8 with
 // control bytes as glyphs.

@@ -12,6 +12,7 @@ namespace kade {
 
 void BatchProgress::TableStarted(std::string_view table) {
   current_ = std::string(table);
+  inTable_ = true;
   records_ = 0;
   if (job_ == Job::kImport) meter_.Start(table);
 }
@@ -21,6 +22,7 @@ void BatchProgress::TextRead(uint64_t bytesRead, uint64_t bytesTotal) {
 }
 
 void BatchProgress::TableFinished(const TableReport& report) {
+  inTable_ = false;
   meter_.End();
   std::string table = screen::Cp437ToUtf8(report.table);
   std::string line;

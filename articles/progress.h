@@ -72,6 +72,8 @@ class BatchProgress : public JobProgress {
   void Notice(std::string_view text) override;
   // The table the job was working on last ("" before the first one).
   const std::string& CurrentTable() const { return current_; }
+  // True while the current table is not finished.
+  bool InTable() const { return inTable_; }
 
  private:
   std::string program_;
@@ -80,6 +82,7 @@ class BatchProgress : public JobProgress {
   std::FILE* out_;
   ImportMeter meter_;
   uint32_t records_ = 0;
+  bool inTable_ = false;
 };
 
 // The text of a run-time error's code for a batch message: the engine's own text for its

@@ -58,7 +58,8 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
         bool fieldError = error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType;
         return "cannot extract " + path + " into " + OutputNameFor(path) + ": " + JobErrorText(error.code()) +
                (fieldError ? std::string(fieldHint) : MemoFileNote(error.code(), path));
-      });
+      },
+      [&] { return OutputNameFor(path) + " was left as it was"; });
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ int BatchImport(const std::vector<std::string>& args) {
         return "import failed" + (table.empty() ? std::string() : " at " + table + ".TXT into " + table + ".DBF") + ": " +
                JobErrorText(error.code()) +
                (table.empty() ? "; the tables were left as they were" : "; the table was left as it was");
+      },
+      [&] {
+        // Tables imported before the stop stay imported; the one under way keeps its old files.
+        return progress.InTable() ? progress.CurrentTable() + " was left as it was"
+                                  : std::string("the tables not imported yet were left as they were");
       });
 }
 

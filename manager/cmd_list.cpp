@@ -29,7 +29,8 @@ int BatchList(const std::vector<std::string>& args) {
         return "listing failed" + (table.empty() ? std::string() : " at " + table + ".DBF") + ": " +
                JobErrorText(error.code()) + MemoFileNote(error.code(), table) + "; " + kListFileName +
                " is left as it was";
-      });
+      },
+      [] { return std::string(kListFileName) + " was left as it was"; });
 }
 
 }  // namespace kade

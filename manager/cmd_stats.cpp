@@ -88,7 +88,8 @@ int BatchStats(const std::vector<std::string>& args) {
         // Past the start-up reads only the message base is read: it is damaged or unreadable.
         return "the message base " + MessageBaseDirectory(config.messageBasePath) + " cannot be read: " +
                JobErrorText(error.code());
-      });
+      },
+      [] { return std::string("no report was written"); });
 }
 
 }  // namespace kade

@@ -51,6 +51,7 @@ void Scan(StatisticsBook& book, int32_t n) {
   int j = 1;
   MsgHdrRecord header;
   while (n >= 0 && j <= kStatisticsCapacity) {
+    PollSignals();
     ReadMessageHeader(n, header);
     std::string subject = header.subject();
     if (IsReportSubject(subject)) {

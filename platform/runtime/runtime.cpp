@@ -98,7 +98,7 @@ ErrorHandler& Handler() {
 
 // Signal state: written by the handlers, read at safe points.
 volatile std::sig_atomic_t g_breakRequested = 0;
-volatile std::sig_atomic_t g_endRequested = 0;
+volatile std::sig_atomic_t g_endRequested = 0;  // the signal number
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
 
@@ -107,7 +107,7 @@ void OnSignal(int sig) {
     g_breakRequested = 1;
   } else {
     if (g_endRequested) _exit(128 + sig);  // asked twice: stop now
-    g_endRequested = 1;
+    g_endRequested = sig;
   }
   if (g_wakeWrite >= 0) {
     char b = 1;
@@ -216,12 +216,22 @@ bool SignalPending() { return g_breakRequested || g_endRequested; }
 void PollSignals() {
   RaiseDeferredError();
   if (g_endRequested) {
+    int sig = g_endRequested;
     g_endRequested = 0;
-    Halt(0);
+    throw SignalHalt(sig);
   }
   if (g_breakRequested) {
     g_breakRequested = 0;
     throw RunError(255);
+  }
+}
+
+std::string SignalName(int sig) {
+  switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    default: return "signal " + std::to_string(sig);
   }
 }
 

@@ -85,6 +85,18 @@ bool HasExitStep(const std::string& name);
 void InstallSignalHandlers();
 void PollSignals();
 bool SignalPending();
+// The halt (exit code 0) PollSignals raises for SIGTERM or SIGHUP: a batch command tells it
+// from other halts by its type and names the signal.
+class SignalHalt : public RunError {
+ public:
+  explicit SignalHalt(int sig) : RunError(0, 0, 0, true), signal_(sig) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+// "SIGTERM", "SIGHUP", "SIGINT", else "signal N".
+std::string SignalName(int sig);
 // A descriptor that becomes readable when a signal arrives (for poll loops); -1 before
 // InstallSignalHandlers.
 int WakeupFd();

@@ -1,6 +1,7 @@
 // The batch jobs under real faults, on real files and processes: two imports at once, links
 // planted where a table is built, a kill between the two renames of a table's move.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "articles/batchjob.h"
 #include "tests/support/test_support.h"
 
 namespace kade {
@@ -178,6 +180,43 @@ TEST_F(FaultsTest, AKillBetweenTheRenamesIsMendedByTheNextList) {
   EXPECT_EQ(Run({"list"}).code, 0);
   EXPECT_NE(test::ReadFile(File("KADELST.TXT")).find("Newer line"), std::string::npos);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// SIGTERM or SIGHUP, as cron or a service manager sends them, during a paced import: the
+// import ends at the next record with its files safe, but not as a success.
+TEST_F(FaultsTest, ASignalDuringAPacedImportEndsItWithExitCode1AndTheOldTable) {
+  test::WriteFile(File("DBF001.TXT"), ImportText(1, "Old"));
+  ASSERT_EQ(Run({"import"}).code, 0);
+  const std::string oldTable = test::ReadFile(File("DBF001.DBF")), oldMemo = test::ReadFile(File("DBF001.DBT"));
+  test::WriteFile(File("DBF001.TXT"), ImportText(3000, "New"));  // paced: half a minute
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    test::RunningProgram import(dir_.path(), "kademgr", {"import"});
+    ASSERT_TRUE(WaitFor(File("~DBF001.DBF"), import)) << "the import never began to build";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some records into the build
+    import.Signal(sig);
+    test::ProgramRun run = import.Wait();
+    EXPECT_EQ(import.EndSignal(), 0) << "it ends in order, not by the signal";
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string name = sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    EXPECT_NE(run.err.find("kademgr: stopped by " + name + "; DBF001 was left as it was\n"), std::string::npos) << run.err;
+    EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
+    EXPECT_EQ(test::ReadFile(File("DBF001.DBT")), oldMemo);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// The runner's stop sentence, for every batch command: its own text of what it left.
+TEST(BatchStop, ASignalHaltIsAFailureWithASentence) {
+  testing::internal::CaptureStderr();
+  int code = RunBatchJob(
+      "kadeext", [] () -> int { throw SignalHalt(SIGHUP); }, [](const RunError&) { return std::string("failed"); },
+      [] { return std::string("DBF001.CVT was left as it was"); });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "kadeext: stopped by SIGHUP; DBF001.CVT was left as it was\n");
+  // Other halts pass on.
+  EXPECT_THROW(RunBatchJob("kademgr", [] () -> int { Halt(0); }, [](const RunError&) { return std::string(); }), RunError);
 }
 
 }  // namespace
