@@ -83,7 +83,7 @@ void AppendErrorLog(const dos::DateTime& when, uint16_t code, uint16_t segment, 
   Check(file.Close());
 }
 
-void ShowErrorNotice(uint16_t code, uint16_t segment, uint16_t offset) {
+void ShowErrorNotice(uint16_t code, uint16_t segment, uint16_t offset, const std::string& subject) {
   console::ClrScr();
   console::TextColor(15);
   console::TextBackground(0);
@@ -92,6 +92,7 @@ void ShowErrorNotice(uint16_t code, uint16_t segment, uint16_t offset) {
   console::WriteLn();
   console::WriteLn();
   console::WriteLn("\xFE " + RunTimeErrorText(code, segment, offset) + "\a\a\a");
+  if (!subject.empty()) console::WriteLn("  While " + subject + ".");
   screen::PresentNow();
 }
 
@@ -103,7 +104,7 @@ int HandleRunTimeError(const RunError& error) {
     screen::PresentNow();
     return 0;
   }
-  ShowErrorNotice(code, error.segment(), error.offset());
+  ShowErrorNotice(code, error.segment(), error.offset(), error.subject());
   AppendErrorLog(dos::Now(), code, error.segment(), error.offset());
   return 0;
 }

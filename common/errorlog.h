@@ -43,7 +43,8 @@ std::string ErrorLogLine(const dos::DateTime& when, uint16_t code, uint16_t segm
 void AppendErrorLog(const dos::DateTime& when, uint16_t code, uint16_t segment, uint16_t offset);
 
 // Clears the screen and writes the notice in white on black through the console, then
-// shows the screen at once.
-void ShowErrorNotice(uint16_t code, uint16_t segment, uint16_t offset);
+// shows the screen at once. A subject (RunError::subject) adds a line "While <subject>."
+// under the error, so the sysop knows which file failed.
+void ShowErrorNotice(uint16_t code, uint16_t segment, uint16_t offset, const std::string& subject = {});
 
 }  // namespace kade

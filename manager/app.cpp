@@ -1,6 +1,7 @@
 #include "manager/app.h"
 
 #include <map>
+#include <new>
 
 #include "common/runtime.h"
 #include "common/utils.h"
@@ -177,11 +178,19 @@ void TManagerApp::Idle() {
   if (heap) heap->Update();
 }
 
-void TManagerApp::RunDialog(TDialog* dialog, uint16_t helpCtx) {
-  if (!dialog) {
+void TManagerApp::RunDialog(const CommandDialogFactory& factory, uint16_t helpCtx) {
+  TDialog* dialog = nullptr;
+  try {
+    dialog = factory();
+  } catch (const std::bad_alloc&) {
     OutOfMemory();
     return;
   }
+  RunDialog(dialog, helpCtx);
+}
+
+void TManagerApp::RunDialog(TDialog* dialog, uint16_t helpCtx) {
+  if (!dialog) return;
   dialog->helpCtx = helpCtx;
   if (TView* v = ValidView(dialog)) {
     deskTop->ExecView(v);
@@ -245,14 +254,14 @@ void TManagerApp::HandleEvent(TEvent& event) {
     }
     auto f = Factories().find(command);
     if (f != Factories().end()) {
-      RunDialog(f->second(), d.helpCtx);
+      RunDialog(f->second, d.helpCtx);
       ClearEvent(event);
     }
     return;
   }
   auto f = Factories().find(command);
   if (f != Factories().end()) {
-    RunDialog(f->second(), 0);
+    RunDialog(f->second, 0);
     ClearEvent(event);
   }
 }

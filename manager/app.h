@@ -30,7 +30,9 @@ struct ResourceHolder {
 };
 }  // namespace detail
 
-// Builds the dialog of a command; nullptr when it cannot be built.
+// Builds the dialog of a command. nullptr when there is nothing to show: the factory has
+// told the sysop why (a message box), so the frame adds nothing. Lack of memory is
+// std::bad_alloc, which the frame answers with OutOfMemory.
 using CommandDialogFactory = std::function<tv::TDialog*()>;
 
 // Sets the dialog a dispatched command runs (the modules of the later commands plug their
@@ -52,7 +54,10 @@ class TManagerApp : private detail::ResourceHolder, public tv::TApplication {
   tv::TStatusLine* InitStatusLine(tv::TRect r) override;
 
   // Runs a command's dialog: help context, validation, modal on the desktop, destroyed.
+  // nullptr runs nothing.
   void RunDialog(tv::TDialog* dialog, uint16_t helpCtx);
+  // Builds a command's dialog with its factory and runs it.
+  void RunDialog(const CommandDialogFactory& factory, uint16_t helpCtx);
   // The statistics command's three checks (KADE.CTL, KADE.CFG, the message base), each
   // with its message; true when all three pass.
   bool StatisticsPrerequisites();

@@ -4,6 +4,7 @@
 #include "manager/config_dialog.h"
 #include "manager/layout_dialog.h"
 #include "manager/menueditor.h"
+#include "manager/statistics_dialog.h"
 
 namespace kade {
 
@@ -12,6 +13,7 @@ void RegisterCommandDialogs() {
   SetCommandDialog(cmConfiguration, [] { return new TConfigDialog; });
   SetCommandDialog(cmDoorLayout, [] { return new TLayoutDialog; });
   SetCommandDialog(cmMenuEditor, [] { return new MenuEditorDialog; });
+  SetCommandDialog(cmStatistics, [] { return NewStatisticsDialog(); });
 }
 
 }  // namespace kade

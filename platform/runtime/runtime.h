@@ -27,10 +27,16 @@ class RunError : public std::runtime_error {
   uint16_t segment() const { return segment_; }
   uint16_t offset() const { return offset_; }
   bool isHalt() const { return halt_; }
+  // What the failure was about, in the program's words ("importing DBF001.TXT into
+  // DBF001.DBF"): set by the code that knows the files of a job and shown by the error
+  // notice. Empty when nobody said.
+  const std::string& subject() const { return subject_; }
+  void SetSubject(std::string subject) { subject_ = std::move(subject); }
 
  private:
   uint16_t code_, segment_, offset_;
   bool halt_;
+  std::string subject_;
 };
 
 // Raises run-time error `code`, with `context` as the address offset.

@@ -160,6 +160,18 @@ TEST_F(ErrorHandlerTest, ARunTimeErrorIsShownLoggedAndEndsWithZero) {
   EXPECT_EQ(log.substr(19), " Runtime error 5 at 0000:00C4 (File access denied)\r\n");
 }
 
+TEST_F(ErrorHandlerTest, TheNoticeNamesWhatTheFailureWasAbout) {
+  EXPECT_EQ(RunLoopEndingWith([] {
+              RunError error(101);
+              error.SetSubject("importing DBF001.TXT into DBF001.DBF");
+              throw error;
+            }),
+            0);
+  EXPECT_EQ(Row(5), "\xFE Runtime error 101 at 0000:0000 (Disk write error)");
+  EXPECT_EQ(Row(6), "  While importing DBF001.TXT into DBF001.DBF.");
+  EXPECT_EQ(Log().substr(19), " Runtime error 101 at 0000:0000 (Disk write error)\r\n") << "the log line keeps its layout";
+}
+
 TEST_F(ErrorHandlerTest, AHaltWithACodeIsLoggedAtAddressZero) {
   EXPECT_EQ(RunLoopEndingWith([] { Halt(1); }), 0);
   EXPECT_EQ(Row(5), "\xFE Runtime error 1 at 0000:0000 (Invalid function number)");

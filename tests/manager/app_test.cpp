@@ -289,9 +289,11 @@ TEST_F(ManagerAppTest, SoundDialogOkTurnsSoundBackOn) {
 TEST_F(ManagerAppTest, StatisticsChecksInOrder) {
   struct Case {
     bool ctl, cfg, msgbase;
-    uint16_t message;  // 0: all checks pass
+    uint16_t message;
   };
-  const Case cases[] = {{false, true, true, 3}, {true, false, true, 1}, {true, true, false, 1501}, {true, true, true, 0}};
+  // With all three files the viewer reads the (empty) message base: its board holds no
+  // report, which the viewer says.
+  const Case cases[] = {{false, true, true, 3}, {true, false, true, 1}, {true, true, false, 1501}, {true, true, true, 1502}};
   for (const Case& c : cases) {
     test::TempDir d;
     d.ChangeInto();
@@ -312,11 +314,9 @@ TEST_F(ManagerAppTest, StatisticsChecksInOrder) {
       app.PutEvent(e);
     });
     t.Pause(1);
-    t.Then([&, c] {
-      if (c.message) EXPECT_NE(t.Text().find(Str(c.message).substr(0, 20)), std::string::npos) << t.Text();
-      else EXPECT_EQ(t.Text().find("Error"), std::string::npos) << t.Text();
-    });
-    if (c.message) t.Key(kbEnter);
+    const std::string shown = c.message == 1502 ? "Board 0 of the message" : Str(c.message).substr(0, 20);
+    t.Then([&, shown] { EXPECT_NE(t.Text().find(shown), std::string::npos) << t.Text(); });
+    t.Key(kbEnter);
     t.Key(AltCode('X'));
     app.Run();
     dir_.ChangeInto();
