@@ -24,9 +24,6 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   return kade::ProgramMain(argc, argv, "kadeext", KADE_VERSION_TEXT, kUsage,
-      [] {
-        std::fputs(kUsage, stderr);
-        return 2;
-      },
+      [] { return kade::RunFullScreenExtractor(); },
       {{"door", kade::BatchExtractDoor}, {"xarvo", kade::BatchExtractXarvo}});
 }

@@ -96,17 +96,9 @@ TManagerApp::TManagerApp(term::Terminal& terminal) : TApplication(terminal) {
   // The stream types of the views the desktop file can hold.
   RegisterFrameTypes();
   RegisterMenuEditorTypes();
-  TRect r = GetExtent();
-  r.a.x = r.b.x - 9;
-  r.b.y = r.a.y + 1;
-  clock = new TClockView(r);
-  Insert(clock);
-  r = GetExtent();
-  r.b.x -= 1;
-  r.a.x = r.b.x - 9;
-  r.a.y = r.b.y - 1;
-  heap = new THeapView(r);
-  Insert(heap);
+  TGadgets gadgets = InsertGadgets(*this);
+  clock = gadgets.clock;
+  heap = gadgets.heap;
   // Every message box of the program ends with the signal of its answer.
   SetMessageBoxSignal([](uint16_t kind) { Beep(kind); });
   SoundOn = 1;

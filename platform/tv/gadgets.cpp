@@ -81,4 +81,20 @@ void THeapView::Update() {
   }
 }
 
+TGadgets InsertGadgets(TGroup& application) {
+  TGadgets g;
+  TRect r = application.GetExtent();
+  r.a.x = r.b.x - 9;
+  r.b.y = r.a.y + 1;
+  g.clock = new TClockView(r);
+  application.Insert(g.clock);
+  r = application.GetExtent();
+  r.b.x -= 1;
+  r.a.x = r.b.x - 9;
+  r.a.y = r.b.y - 1;
+  g.heap = new THeapView(r);
+  application.Insert(g.heap);
+  return g;
+}
+
 }  // namespace kade::tv

@@ -37,4 +37,13 @@ class THeapView : public TView {
   std::string text_;
 };
 
+// The two gadgets where both programs show them, inserted into the application: the clock
+// at the right end of the top line, the memory view on the bottom line one column in from
+// the right. The application's Idle updates them.
+struct TGadgets {
+  TClockView* clock = nullptr;
+  THeapView* heap = nullptr;
+};
+TGadgets InsertGadgets(TGroup& application);
+
 }  // namespace kade::tv

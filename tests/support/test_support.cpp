@@ -151,4 +151,20 @@ void ExpectGoldenScreen(const std::string& shown, const std::string& name) {
   ADD_FAILURE() << name << " differs from what was shown:\n" << diff;
 }
 
+void ExpectNoIncludes(const std::string& folder, const std::vector<std::string>& forbidden) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceDir() + "/" + folder)) {
+    if (entry.path().extension() != ".h" && entry.path().extension() != ".cpp") continue;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("#include", 0) != 0) continue;
+      for (const std::string& f : forbidden)
+        EXPECT_EQ(line.find(f), std::string::npos) << entry.path() << ": " << line;
+    }
+  }
+  EXPECT_GT(files, 0) << "no sources below " << folder;
+}
+
 }  // namespace kade::test

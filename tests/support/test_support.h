@@ -76,4 +76,8 @@ class RunningProgram {
 // environment the file is written anew from what was shown.
 void ExpectGoldenScreen(const std::string& shown, const std::string& name);
 
+// Adds a failure for every #include line of a .h or .cpp file below the source tree's
+// `folder` that holds one of the forbidden texts (a layer that must not reach up).
+void ExpectNoIncludes(const std::string& folder, const std::vector<std::string>& forbidden);
+
 }  // namespace kade::test

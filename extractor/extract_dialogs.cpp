@@ -1,0 +1,147 @@
+#include "extractor/extract_dialogs.h"
+
+#include "articles/progress.h"
+#include "common/runtime.h"
+#include "engine/engine_errors.h"
+#include "platform/tv/objstream.h"
+#include "platform/tv/viewstream.h"
+
+namespace kade {
+
+using namespace kade::tv;
+
+std::string SelectedFile;
+std::string CreatedFile;
+bool HelpAllowedExt = true;
+
+namespace {
+
+// The messages' place: column 10, rows cleared with 53 blanks.
+constexpr int kRowCreated = 9, kRowNote = 10, kRowFinished = 11, kRowKeys = 12;
+
+// The empty views of the two dialogs, as types of their own for their stream numbers.
+class DoorEmptyView : public TEmptyView {
+ public:
+  using TEmptyView::TEmptyView;
+};
+class XarvoEmptyView : public TEmptyView {
+ public:
+  using TEmptyView::TEmptyView;
+};
+
+const TRect kDialogBounds(5, 3, 75, 15);
+const TRect kEmptyBounds(5, 3, 60, 10);
+
+std::string Cut(std::string text) {
+  if (text.size() > static_cast<size_t>(kExtractWidth)) text.resize(static_cast<size_t>(kExtractWidth));
+  return text;
+}
+
+}  // namespace
+
+TExtractDialog::TExtractDialog(std::string title, TEmptyView* emptyView, Extraction extract, std::string fieldNote)
+    : TJobDialog(kDialogBounds, std::move(title), kPhaseWaiting), extract_(extract), fieldNote_(std::move(fieldNote)) {
+  InsertEmptyView(emptyView);
+  Insert(new TStaticText(TRect(4, 2, 60, 3), "Selected File: " + SelectedFile));
+  Insert(new TStaticText(TRect(4, 4, 60, 5), "Start Extraction to a KadeDoor Database-Text file ???"));
+  Insert(new TStaticText(TRect(4, 5, 60, 6), std::string(53, '=')));
+  InsertButtons(TRect(14, 8, 24, 10), TRect(27, 8, 37, 10));
+}
+
+TExtractDialog::~TExtractDialog() { HelpAllowedExt = true; }
+
+void TExtractDialog::RunJob() {
+  ConsoleExtractProgress progress(&Record());
+  try {
+    result_ = extract_(SelectedFile, progress);
+    CreatedFile = result_.createdFile;
+    failed_ = false;
+  } catch (const RunError& error) {
+    // A halt and Ctrl-C end the program as everywhere else; a table that cannot be
+    // extracted is told on the message rows, and the old .CVT file, if any, stays.
+    if (error.isHalt() || error.code() == 255) throw;
+    failed_ = true;
+    failure_ = "Not extracted: " + JobErrorText(error.code());
+    if (error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType) {
+      failureDetail_ = fieldNote_;
+    } else {
+      // "; its memo file DBF001.DBT is missing" as a sentence of its own.
+      failureDetail_ = MemoFileNote(error.code(), SelectedFile);
+      if (failureDetail_.rfind("; its", 0) == 0) failureDetail_.replace(0, 3, "I");
+    }
+  }
+}
+
+void TExtractDialog::ShowResult() {
+  HelpAllowedExt = false;
+  ConsoleRows rows = Rows(kExtractColumn, kExtractWidth);
+  rows.Clear(kRowNote, kJobBlack);
+  rows.Clear(kRowCreated, kJobBlack);
+  if (failed_) {
+    rows.Put(kRowCreated, kJobBlack, Cut(failure_));
+    if (!failureDetail_.empty()) rows.Put(kRowNote, kJobBlack, Cut(failureDetail_));
+    rows.Show(kRowFinished, kJobBlack, "Nothing written.  Press a key.....");
+    return;
+  }
+  rows.Put(kRowCreated, kJobBlack, "Created File: " + CreatedFile);
+  if (std::string note = ChangedLinesNote(result_); !note.empty()) rows.Put(kRowNote, kJobBlack, note);
+  rows.Show(kRowFinished, kJobBlack, "Ok, finished !!!  Press a key.....");
+  if (std::string note = DifferingKeysNote(result_); !note.empty()) rows.Show(kRowKeys, kJobBlack, note);
+}
+
+DoorExtractDialog::DoorExtractDialog()
+    : TExtractDialog("KadeDoor-Database Extracter", new DoorEmptyView(kEmptyBounds), ExtractDoorDatabase,
+                     "The numeric fields of a door article table are wrong") {}
+
+XarvoExtractDialog::XarvoExtractDialog()
+    : TExtractDialog("Xarvo-Database Extracter", new XarvoEmptyView(kEmptyBounds), ExtractXarvoDatabase,
+                     "A Xarvo table needs numeric COST, MARKUP and WEIGHT") {}
+
+namespace {
+
+template <class Empty>
+void RegisterEmptyView(uint16_t objType, const char* name) {
+  if (IsTypeRegistered(objType)) return;
+  TStreamRec rec;
+  rec.objType = objType;
+  rec.type = typeid(Empty);
+  rec.build = [](TStream& s) -> std::unique_ptr<TStreamable> {
+    ViewData d = LoadViewData(s);
+    auto v = std::make_unique<Empty>(d.bounds);
+    ApplyViewData(*v, d);
+    return v;
+  };
+  rec.store = [](const TStreamable& obj, TStream& s) { StoreViewData(s, static_cast<const TView&>(obj)); };
+  rec.name = name;
+  RegisterType(std::move(rec));
+}
+
+// A dialog travels as its window data; it is built again with its views from the
+// program's current values.
+template <class Dialog>
+void RegisterDialog(uint16_t objType, const char* name) {
+  if (IsTypeRegistered(objType)) return;
+  TStreamRec rec;
+  rec.objType = objType;
+  rec.type = typeid(Dialog);
+  rec.build = [](TStream& s) -> std::unique_ptr<TStreamable> {
+    WindowData d = LoadWindowData(s);
+    auto dialog = std::make_unique<Dialog>();
+    ApplyWindowData(*dialog, d);
+    return dialog;
+  };
+  rec.store = [](const TStreamable& obj, TStream& s) { StoreWindowData(s, static_cast<const TWindow&>(obj)); };
+  rec.name = name;
+  RegisterType(std::move(rec));
+}
+
+}  // namespace
+
+void RegisterExtractDialogTypes() {
+  RegisterEmptyView<DoorEmptyView>(6020, "DoorEmptyView");
+  RegisterDialog<DoorExtractDialog>(6021, "DoorExtractDialog");
+  RegisterEmptyView<XarvoEmptyView>(6022, "XarvoEmptyView");
+  RegisterDialog<XarvoExtractDialog>(6023, "XarvoExtractDialog");
+}
+
+}  // namespace kade
