@@ -130,6 +130,7 @@ struct OpeningSteps {
 
 }  // namespace
 
+// The opening steps run before the dialog base is built.
 MenuEditorDialog::MenuEditorDialog() : TDialog((OpeningSteps(), TRect(3, 1, 77, 21)), Str(kTitleText)) {
   InsertBackground(*this);
   InsertRowNumbers(*this, 3);

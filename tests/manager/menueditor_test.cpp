@@ -511,6 +511,24 @@ TEST_F(MenuEditorTest, AControlFileThatCannotBeReadEndsThroughTheRunTimeErrorAnd
   EXPECT_FALSE(IsBusy(cmMenuEditor));
 }
 
+TEST_F(MenuEditorTest, AProgramEndingWhileTheEditorIsOpenAsksNothing) {
+  WriteControl(NoisyTree());
+  Open();
+  Tabs(1);
+  term.Type("NEW");
+  term.Then([] { throw RunError(255); });  // Ctrl-C while the editor is open
+  try {
+    RunToQuit();
+    ADD_FAILURE();
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 255);
+  }
+  ASSERT_NE(Editor(), nullptr) << "still on the desktop";
+  app.reset();  // the desktop goes with its views: no question, nothing written
+  EXPECT_EQ(Ctl(), before);
+  EXPECT_FALSE(IsBusy(cmMenuEditor));
+}
+
 TEST(MenuEditorStream, TheEditorsViewsTravelAsTheirBaseViews) {
   RegisterMenuEditorTypes();
   EditorBackground background(TRect(1, 1, 73, 19));
