@@ -269,12 +269,17 @@ TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedIsToldAndTheProgramGoesOn) {
   fs::remove(dir_.File("door/DBF001.DBT"));
   test::WriteFile(dir_.File("DBF003.DBF"), "no table");
   test::WriteFile(dir_.File("DBF003.CVT"), "old");
+  // A target that cannot be replaced: a folder of that name (also for root, which may
+  // write into read-only folders).
+  DoorTable("door", "DBF005", "DBF002.TXT");
+  fs::create_directories(dir_.File("DBF005.CVT"));
   struct Case {
     std::string table, message, detail;
   };
   const Case cases[] = {
       {dir_.File("DBF003.DBF"), "Not extracted: run-time error 1001", ""},
       {dir_.File("door/DBF001.DBF"), "Not extracted: run-time error 2 ", "Its memo file DBF001.DBT is missing"},
+      {dir_.File("door/DBF005.DBF"), "Not extracted: run-time error ", ""},
   };
   CloseInfo();
   for (const Case& c : cases) {
@@ -295,6 +300,7 @@ TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedIsToldAndTheProgramGoesOn) {
   term_.Key(kbEnter);
   RunToQuit();
   EXPECT_EQ(test::ReadFile(dir_.File("DBF003.CVT")), "old") << "the old file stays";
+  EXPECT_TRUE(fs::is_directory(dir_.File("DBF005.CVT")));
   EXPECT_FALSE(test::Exists(dir_.File("DBF001.CVT")));
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_EQ(e.path().filename().string().find(".CVT."), std::string::npos) << "no temporary file left";
