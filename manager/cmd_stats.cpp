@@ -1,7 +1,9 @@
 // kademgr stats [--json]: the door's statistics reports from the message base, for scripts
 // and cron. The same start-up rules and checks as the full-screen statistics command.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "articles/batchjob.h"
@@ -80,9 +82,17 @@ int BatchStats(const std::vector<std::string>& args) {
           return 1;
         }
         std::string out = json ? StatisticsReportJson(book, TheControl()) : StatisticsReportText(book, TheControl());
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-        return std::ferror(stdout) ? 1 : 0;
+        // The report is the result: a stdout that cannot take it (a full disk, a closed pipe)
+        // is a failure, said on stderr.
+        errno = 0;
+        bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+        written = std::fflush(stdout) == 0 && written && !std::ferror(stdout);
+        if (!written) {
+          Say(std::string("could not write the report to standard output") + (errno != 0 ? ": " : "") +
+              (errno != 0 ? std::strerror(errno) : ""));
+          return 1;
+        }
+        return 0;
       },
       [&](const RunError& error) {
         // Past the start-up reads only the message base is read: it is damaged or unreadable.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/errorlog.h"
+#include "common/refusal.h"
 #include "common/runtime.h"
 #include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
@@ -15,6 +17,8 @@ namespace {
 // Read/write access with no sharing restrictions: the BBS and its tools keep the same files
 // open while we read.
 constexpr uint8_t kShareAllMode = 0x42;
+// Read access with no sharing restrictions, for a base this user may not write.
+constexpr uint8_t kReadShareAllMode = 0x40;
 // The index is searched in chunks of this many records, one read each.
 constexpr uint32_t kIndexChunk = 5000;
 // Text blocks are read this many at a time.
@@ -120,13 +124,28 @@ void OpenMessageBase(std::string_view path) {
 
   int opened = 0;
   uint16_t failure = 0;
+  std::string refusal;
+  bool readOnly[kFileCount] = {};
   for (; opened < kFileCount; ++opened) {
     std::string name = state.path + kFileNames[opened];
     int handle = 0;
     uint16_t code = dos::Open(name, kShareAllMode, handle);
-    // Only a file that is not there is created: any other refusal must not empty a file
-    // the BBS holds.
-    if (code == dos::kFileNotFound) code = dos::Create(name, handle);
+    // The BBS owns its base: files of the BBS user, or a read-only mount, are read through
+    // a read-only handle, as reading is all this reader does with them.
+    if (code == dos::kAccessDenied || code == dos::kWriteProtected) {
+      code = dos::Open(name, kReadShareAllMode, handle);
+      readOnly[opened] = code == 0;
+    }
+    // Only a file that is not there is created, and never over one that appears meanwhile:
+    // any other refusal must not empty a file the BBS holds.
+    if (code == dos::kFileNotFound) {
+      code = dos::CreateNew(name, handle);
+      if (code == dos::kFileExists) code = dos::Open(name, kShareAllMode, handle);
+      if (code != 0 && code != dos::kPathNotFound && code != dos::kInvalidDrive)
+        refusal = std::string(kFileNames[opened]) + " of the message base " + state.path +
+                  " is missing and cannot be created there (" + ErrorText(code) +
+                  "); the reading needs all five files, and making a missing one needs write access";
+    }
     if (code != 0) {
       failure = code;
       break;
@@ -135,6 +154,7 @@ void OpenMessageBase(std::string_view path) {
   }
   if (failure != 0) {
     while (opened-- > 0) dos::Close(state.handles[opened]);
+    if (!refusal.empty()) throw JobRefused(failure, refusal);
     CheckIo(failure);
     return;
   }
@@ -143,6 +163,11 @@ void OpenMessageBase(std::string_view path) {
   int info = state.handles[kInfo];
   if (RecordCount(info, kMsgInfoRecordSize) >= 1) {
     ReadExactly(info, 0, state.msgInfo.data(), kMsgInfoRecordSize);
+  } else if (readOnly[kInfo]) {
+    CloseMessageBase();
+    throw JobRefused(dos::kAccessDenied, std::string(kFileNames[kInfo]) + " of the message base " + state.path +
+                                             " is empty and cannot be given its first record: that needs write access, "
+                                             "and the file is read-only here");
   } else {
     state.msgInfo.fill(0);
     uint32_t moved = 0;

@@ -4,8 +4,9 @@
 //
 // The reader keeps one open message base for the program (like the BBS's own tools). It
 // never writes a message; its only writes are the creation of a missing file and the
-// first record of an empty MsgInfo.Bbs. File operations run with I/O checking on: a read
-// that fails raises a run-time error carrying the DOS code (100 for a read past the end).
+// first record of an empty MsgInfo.Bbs; a base it may not write is read all the same. File
+// operations run with I/O checking on: a read that fails raises a run-time error carrying
+// the DOS code (100 for a read past the end).
 #pragma once
 
 #include <array>
@@ -58,9 +59,11 @@ struct MessageText {
 std::string MessageBaseDirectory(std::string_view path);
 
 // Opens MsgInfo.Bbs, MsgIdx.Bbs, MsgHdr.Bbs, MsgToIdx.Bbs and MsgTxt.Bbs in `path` for
-// reading and writing with no sharing restrictions. A file that does not exist is
-// created empty; an empty MsgInfo.Bbs gets 406 zero bytes as its record. Does nothing
-// when a base is already open. The first call installs an exit step that closes the base.
+// reading and writing with no sharing restrictions, or, where that is refused (files of the
+// BBS user, a read-only mount), for reading only. A file that does not exist is created
+// empty; an empty MsgInfo.Bbs gets 406 zero bytes as its record. Only these two need write
+// access: where it is lacking, JobRefused says which file and why. Does nothing when a base
+// is already open. The first call installs an exit step that closes the base.
 void OpenMessageBase(std::string_view path);
 // Closes the five files when a base is open.
 void CloseMessageBase();

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/refusal.h"
 #include "common/runtime.h"
 #include "tests/support/test_support.h"
 #include "tools/hudson_writer.h"
@@ -84,6 +86,42 @@ TEST_F(MsgBaseTest, AMissingFolderIsARunTimeErrorAndLeavesTheBaseClosed) {
   }
   EXPECT_FALSE(MessageBaseIsOpen());
   EXPECT_EQ(FindLastMessage(0), -1);
+}
+
+// The BBS owns its base: files this user may not write are read through read-only handles;
+// only an empty MsgInfo.Bbs, which would need its first record, is refused, with a reason.
+TEST_F(MsgBaseTest, ABaseThisUserMayNotWriteIsReadAllTheSame) {
+  hudson::Writer base;
+  base.Add(Msg(3, "Hello\r"));
+  base.Save(dir_.path());
+  const char* names[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGHDR.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"};
+  for (const char* name : names) std::filesystem::permissions(dir_.File(name), std::filesystem::perms::owner_read |
+                                                                                  std::filesystem::perms::group_read);
+  OpenMessageBase(dir_.path());
+  EXPECT_EQ(FindLastMessage(3), 0);
+  MsgHdrRecord header;
+  ReadMessageHeader(0, header);
+  MessageText text = ReadMessageText(header);
+  ASSERT_EQ(text.pieces.size(), 1u);
+  EXPECT_EQ(text.pieces[0], "Hello\r");
+  CloseMessageBase();
+  EXPECT_EQ(ReadFile(dir_.File("MSGINFO.BBS")), base.Info());
+  EXPECT_EQ(ReadFile(dir_.File("MSGTXT.BBS")), base.Txt());
+
+  std::filesystem::permissions(dir_.File("MSGINFO.BBS"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  WriteFile(dir_.File("MSGINFO.BBS"), "");
+  std::filesystem::permissions(dir_.File("MSGINFO.BBS"), std::filesystem::perms::owner_read);
+  try {
+    OpenMessageBase(dir_.path());
+    ADD_FAILURE() << "an empty MsgInfo.Bbs that cannot be written was not refused";
+  } catch (const JobRefused& refused) {
+    EXPECT_NE(refused.sentence().find("MsgInfo.Bbs of the message base " + dir_.path() + "\\ is empty"),
+              std::string::npos) << refused.sentence();
+    EXPECT_NE(refused.sentence().find("needs write access"), std::string::npos) << refused.sentence();
+  }
+  EXPECT_FALSE(MessageBaseIsOpen());
+  EXPECT_EQ(ReadFile(dir_.File("MSGINFO.BBS")), "");
 }
 
 TEST(MessageBaseDirectory, AppendsASeparatorExceptToRootsAndEmptyPaths) {

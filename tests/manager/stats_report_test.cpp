@@ -3,6 +3,7 @@
 #include "manager/stats_report.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -195,6 +196,59 @@ TEST_F(StatsCommandTest, ADamagedBaseFailsWithAMessageAndStaysAsItWas) {
   EXPECT_EQ(out_, "");
   EXPECT_EQ(ReadFile(base_ + "/MSGHDR.BBS"), header);
   EXPECT_EQ(ReadFile(base_ + "/MSGTXT.BBS").size(), 256u);
+}
+
+// A report that cannot reach stdout (a full disk) is a failure that says so.
+TEST_F(StatsCommandTest, AFullStdoutFailsWithASentence) {
+  WriteConfigFile(base_);
+  WriteControlFile();
+  WriteBase();
+  std::string command = "cd '" + door_ + "' && '" + test::BinDir() + "/kademgr' stats >/dev/full 2>'" +
+                        dir_.File("err") + "' </dev/null";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(dir_.File("err")).find("kademgr: could not write the report to standard output: No space left"),
+            std::string::npos)
+      << ReadFile(dir_.File("err"));
+}
+
+// The BBS's message base behind a read-only bind mount: the statistics are read all the
+// same; only a file that would have to be created is refused, with the reason.
+TEST_F(StatsCommandTest, AReadOnlyMountedBaseIsRead) {
+  const std::string mounted = dir_.File("ro");
+  std::system(("mkdir -p '" + mounted + "'").c_str());
+  // A mount namespace of its own, so nothing stays mounted whatever happens.
+  auto readOnly = [&](const std::string& inside) {
+    return "unshare -m sh -c \"mount --make-rprivate / && mount --bind '" + base_ + "' '" + mounted +
+           "' && mount -o remount,bind,ro '" + mounted + "' && " + inside + "\"";
+  };
+  if (geteuid() != 0 || std::system((readOnly("! touch '" + mounted + "/x'") + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "needs root and mount namespaces (unshare -m) to make a read-only bind mount";
+  WriteConfigFile(mounted);
+  WriteControlFile();
+  WriteBase();
+  const std::string info = ReadFile(base_ + "/MSGINFO.BBS"), text = ReadFile(base_ + "/MSGTXT.BBS");
+  auto run = [&] {
+    std::string command = readOnly("cd '" + door_ + "' && '" + test::BinDir() + "/kademgr' stats") + " >'" +
+                          dir_.File("out") + "' 2>'" + dir_.File("err") + "' </dev/null";
+    int status = std::system(command.c_str());
+    out_ = ReadFile(dir_.File("out"));
+    err_ = ReadFile(dir_.File("err"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run(), 0) << err_;
+  EXPECT_NE(out_.find("Sysop         : Mara Jensen\n"), std::string::npos) << out_;
+  EXPECT_EQ(ReadFile(base_ + "/MSGINFO.BBS"), info);
+  EXPECT_EQ(ReadFile(base_ + "/MSGTXT.BBS"), text);
+
+  std::remove((base_ + "/MSGTOIDX.BBS").c_str());
+  EXPECT_EQ(run(), 1);
+  EXPECT_NE(err_.find("MsgToIdx.Bbs of the message base " + mounted + "\\ is missing and cannot be created there "
+                      "(Disk is write-protected)"),
+            std::string::npos)
+      << err_;
+  EXPECT_EQ(out_, "");
 }
 
 // The demo's generator: reports of four BBSes in both forms, one sysop twice, messages of
