@@ -1,6 +1,9 @@
 #include "platform/term/input.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "platform/screen/screen.h"
 #include "platform/term/keys.h"
@@ -57,43 +60,6 @@ uint16_t CursorKey(Cursor c, uint8_t shift) {
   return 0;
 }
 
-// Letters after CSI or SS3 that name a cursor key or F1-F4.
-bool FinalLetterKey(char f, uint8_t shift, uint16_t& code) {
-  switch (f) {
-    case 'A': code = CursorKey(kUp, shift); return true;
-    case 'B': code = CursorKey(kDown, shift); return true;
-    case 'C': code = CursorKey(kRight, shift); return true;
-    case 'D': code = CursorKey(kLeft, shift); return true;
-    case 'H': code = CursorKey(kHome, shift); return true;
-    case 'F': code = CursorKey(kEnd, shift); return true;
-    case 'P': code = FunctionKey(1, shift); return true;
-    case 'Q': code = FunctionKey(2, shift); return true;
-    case 'R': code = FunctionKey(3, shift); return true;
-    case 'S': code = FunctionKey(4, shift); return true;
-    default: return false;
-  }
-}
-
-// The number in ESC [ n ~ (VT220 style, used by xterm, PuTTY, rxvt and the Linux console).
-bool TildeKey(int n, uint8_t shift, uint16_t& code) {
-  switch (n) {
-    case 1: case 7: code = CursorKey(kHome, shift); return true;
-    case 2: code = CursorKey(kIns, shift); return true;
-    case 3: code = CursorKey(kDel, shift); return true;
-    case 4: case 8: code = CursorKey(kEnd, shift); return true;
-    case 5: code = CursorKey(kPgUp, shift); return true;
-    case 6: code = CursorKey(kPgDn, shift); return true;
-    case 11: case 12: case 13: case 14: case 15: code = FunctionKey(n - 10, shift); return true;
-    case 17: case 18: case 19: case 20: case 21: code = FunctionKey(n - 11, shift); return true;
-    case 23: case 24: code = FunctionKey(n - 12, shift); return true;
-    // rxvt: Shift-F3 to Shift-F10 without a modifier parameter.
-    case 25: case 26: code = FunctionKey(n - 22, shift | kbLeftShift); return true;
-    case 28: case 29: code = FunctionKey(n - 23, shift | kbLeftShift); return true;
-    case 31: case 32: case 33: case 34: code = FunctionKey(n - 24, shift | kbLeftShift); return true;
-    default: return false;
-  }
-}
-
 KeyPress ControlByte(uint8_t b) {
   switch (b) {
     case 0x0D: return {kbEnter, 0x0D, 0};
@@ -122,75 +88,154 @@ int Utf8Length(uint8_t b) {
   return 0;
 }
 
-}  // namespace
+// ---- The table of key sequences ----
+// Escape sequences of the function, cursor and keypad keys, as xterm, PuTTY, rxvt and the
+// Linux console send them. A sequence is its introducer, for the VT220 form the number
+// before the final byte, and the final byte; an xterm modifier parameter (ESC [ 1 ; 5 D,
+// ESC [ 15 ; 5 ~, ESC O 2 P) adds Shift, Alt and Ctrl to the shift a form carries itself.
 
-int InputDecoder::DecodeSequence(size_t at, KeyPress& key, MouseReport& mouse, bool& isMouse,
-                                 bool& ignore) {
-  const std::string& p = pending_;
-  size_t n = p.size() - at;
-  isMouse = false;
-  ignore = false;
-  if (n < 2) return 0;
-  char intro = p[at + 1];
-  if (intro == 'O') {  // SS3
-    size_t i = at + 2;
-    int param = 0;
-    while (i < p.size() && std::isdigit(static_cast<unsigned char>(p[i]))) param = param * 10 + (p[i++] - '0');
-    if (i >= p.size()) return 0;
-    char f = p[i];
-    uint8_t shift = ModifierShift(param);
-    uint16_t code = 0;
-    if (FinalLetterKey(f, shift, code)) {
-      key = {code, 0, shift};
-    } else if (f >= 'a' && f <= 'd') {  // rxvt Ctrl-arrows
-      const Cursor c[] = {kUp, kDown, kRight, kLeft};
-      key = {CursorKey(c[f - 'a'], kbCtrlShift), 0, kbCtrlShift};
-    } else if (f == 'M') {
-      key = {kbEnter, 0x0D, 0};
-    } else if (f >= 'j' && f <= 'y') {  // keypad in application mode
-      const char kp[] = "*+,-./0123456789";
-      char ch = kp[f - 'j'];
-      key = PlainChar(static_cast<uint8_t>(ch));
-    } else {
-      ignore = true;
-    }
-    return static_cast<int>(i - at + 1);
+enum Introducer : uint8_t {
+  kCsi = 1,      // ESC [
+  kSs3 = 2,      // ESC O
+  kLinuxFn = 4,  // ESC [ [ (the Linux console's F1 to F5)
+};
+
+// kRxvtArrow: an arrow whose form carries its shift and takes no modifier.
+enum class KeyKind : uint8_t { kCursor, kRxvtArrow, kFunction, kBackTab, kKeypadEnter, kKeypadChar };
+
+struct Sequence {
+  uint8_t introducers;  // Introducer bits
+  int number;           // the number of the VT220 form ESC [ n ~, -1 for the letter forms
+  char final;
+  KeyKind kind;
+  uint8_t key;    // a Cursor, the function key's number or the keypad's character
+  uint8_t shift;  // the shift that the form itself carries
+};
+
+constexpr uint8_t kBoth = kCsi | kSs3;
+using enum KeyKind;
+
+constexpr Sequence kSequences[] = {
+    // Cursor keys and F1-F4 as letters: xterm in normal (ESC [) and application (ESC O)
+    // cursor mode, PuTTY, the Linux console.
+    {kBoth, -1, 'A', kCursor, kUp, 0},
+    {kBoth, -1, 'B', kCursor, kDown, 0},
+    {kBoth, -1, 'C', kCursor, kRight, 0},
+    {kBoth, -1, 'D', kCursor, kLeft, 0},
+    {kBoth, -1, 'H', kCursor, kHome, 0},
+    {kBoth, -1, 'F', kCursor, kEnd, 0},
+    {kBoth, -1, 'P', kFunction, 1, 0},
+    {kBoth, -1, 'Q', kFunction, 2, 0},
+    {kBoth, -1, 'R', kFunction, 3, 0},
+    {kBoth, -1, 'S', kFunction, 4, 0},
+    {kCsi, -1, 'Z', kBackTab, 0, 0},
+    // The VT220 form ESC [ n ~: xterm, PuTTY (also for F1-F4, Home and End), rxvt (Home 7,
+    // End 8), the Linux console.
+    {kCsi, 1, '~', kCursor, kHome, 0},
+    {kCsi, 7, '~', kCursor, kHome, 0},
+    {kCsi, 2, '~', kCursor, kIns, 0},
+    {kCsi, 3, '~', kCursor, kDel, 0},
+    {kCsi, 4, '~', kCursor, kEnd, 0},
+    {kCsi, 8, '~', kCursor, kEnd, 0},
+    {kCsi, 5, '~', kCursor, kPgUp, 0},
+    {kCsi, 6, '~', kCursor, kPgDn, 0},
+    {kCsi, 11, '~', kFunction, 1, 0},
+    {kCsi, 12, '~', kFunction, 2, 0},
+    {kCsi, 13, '~', kFunction, 3, 0},
+    {kCsi, 14, '~', kFunction, 4, 0},
+    {kCsi, 15, '~', kFunction, 5, 0},
+    {kCsi, 17, '~', kFunction, 6, 0},
+    {kCsi, 18, '~', kFunction, 7, 0},
+    {kCsi, 19, '~', kFunction, 8, 0},
+    {kCsi, 20, '~', kFunction, 9, 0},
+    {kCsi, 21, '~', kFunction, 10, 0},
+    {kCsi, 23, '~', kFunction, 11, 0},
+    {kCsi, 24, '~', kFunction, 12, 0},
+    // rxvt: Shift-F3 to Shift-F10 without a modifier parameter.
+    {kCsi, 25, '~', kFunction, 3, kbLeftShift},
+    {kCsi, 26, '~', kFunction, 4, kbLeftShift},
+    {kCsi, 28, '~', kFunction, 5, kbLeftShift},
+    {kCsi, 29, '~', kFunction, 6, kbLeftShift},
+    {kCsi, 31, '~', kFunction, 7, kbLeftShift},
+    {kCsi, 32, '~', kFunction, 8, kbLeftShift},
+    {kCsi, 33, '~', kFunction, 9, kbLeftShift},
+    {kCsi, 34, '~', kFunction, 10, kbLeftShift},
+    // rxvt: Shift-arrows ESC [ a..d, Ctrl-arrows ESC O a..d.
+    {kCsi, -1, 'a', kRxvtArrow, kUp, kbLeftShift},
+    {kCsi, -1, 'b', kRxvtArrow, kDown, kbLeftShift},
+    {kCsi, -1, 'c', kRxvtArrow, kRight, kbLeftShift},
+    {kCsi, -1, 'd', kRxvtArrow, kLeft, kbLeftShift},
+    {kSs3, -1, 'a', kRxvtArrow, kUp, kbCtrlShift},
+    {kSs3, -1, 'b', kRxvtArrow, kDown, kbCtrlShift},
+    {kSs3, -1, 'c', kRxvtArrow, kRight, kbCtrlShift},
+    {kSs3, -1, 'd', kRxvtArrow, kLeft, kbCtrlShift},
+    // The Linux console's F1 to F5.
+    {kLinuxFn, -1, 'A', kFunction, 1, 0},
+    {kLinuxFn, -1, 'B', kFunction, 2, 0},
+    {kLinuxFn, -1, 'C', kFunction, 3, 0},
+    {kLinuxFn, -1, 'D', kFunction, 4, 0},
+    {kLinuxFn, -1, 'E', kFunction, 5, 0},
+    // The keypad in application mode.
+    {kSs3, -1, 'M', kKeypadEnter, 0, 0},
+    {kSs3, -1, 'j', kKeypadChar, '*', 0},
+    {kSs3, -1, 'k', kKeypadChar, '+', 0},
+    {kSs3, -1, 'l', kKeypadChar, ',', 0},
+    {kSs3, -1, 'm', kKeypadChar, '-', 0},
+    {kSs3, -1, 'n', kKeypadChar, '.', 0},
+    {kSs3, -1, 'o', kKeypadChar, '/', 0},
+    {kSs3, -1, 'p', kKeypadChar, '0', 0},
+    {kSs3, -1, 'q', kKeypadChar, '1', 0},
+    {kSs3, -1, 'r', kKeypadChar, '2', 0},
+    {kSs3, -1, 's', kKeypadChar, '3', 0},
+    {kSs3, -1, 't', kKeypadChar, '4', 0},
+    {kSs3, -1, 'u', kKeypadChar, '5', 0},
+    {kSs3, -1, 'v', kKeypadChar, '6', 0},
+    {kSs3, -1, 'w', kKeypadChar, '7', 0},
+    {kSs3, -1, 'x', kKeypadChar, '8', 0},
+    {kSs3, -1, 'y', kKeypadChar, '9', 0},
+};
+
+// rxvt ends the VT220 form with '$' (Shift), '^' (Ctrl) or '@' (Ctrl and Shift) where the
+// others put '~' and a modifier parameter.
+struct RxvtFinal {
+  char final;
+  uint8_t shift;
+};
+constexpr RxvtFinal kRxvtFinals[] = {{'$', kbLeftShift}, {'^', kbCtrlShift}, {'@', kbCtrlShift | kbLeftShift}};
+
+// The row of the table for a sequence, or nullptr.
+const Sequence* FindSequence(Introducer introducer, int number, char final) {
+  for (const Sequence& s : kSequences)
+    if ((s.introducers & introducer) && s.final == final && (s.number < 0 || s.number == number)) return &s;
+  return nullptr;
+}
+
+// The key of a row, with the shift of the modifier parameter.
+KeyPress KeyOf(const Sequence& s, uint8_t modifiers) {
+  const uint8_t shift = s.shift | modifiers;
+  switch (s.kind) {
+    case kCursor: return {CursorKey(static_cast<Cursor>(s.key), shift), 0, shift};
+    case kRxvtArrow: return {CursorKey(static_cast<Cursor>(s.key), s.shift), 0, s.shift};
+    case kFunction: return {FunctionKey(s.key, shift), 0, shift};
+    case kBackTab: return {kbShiftTab, 0, kbLeftShift};
+    case kKeypadEnter: return {kbEnter, 0x0D, 0};
+    case kKeypadChar: return PlainChar(s.key);
   }
-  if (intro != '[') return -1;
-  if (n < 3) return 0;
-  char third = p[at + 2];
-  if (third == '[') {  // Linux console F1-F5: ESC [ [ A..E
-    if (n < 4) return 0;
-    char f = p[at + 3];
-    if (f >= 'A' && f <= 'E') key = {FunctionKey(f - 'A' + 1, 0), 0, 0};
-    else ignore = true;
-    return 4;
-  }
-  if (third == 'M') {  // X10 mouse: ESC [ M b x y
-    if (n < 6) return 0;
-    int b = static_cast<uint8_t>(p[at + 3]) - 32;
-    mouse.x = static_cast<uint8_t>(p[at + 4]) - 33;
-    mouse.y = static_cast<uint8_t>(p[at + 5]) - 33;
-    mouse.shift = static_cast<uint8_t>(((b & 4) ? kbLeftShift : 0) | ((b & 8) ? kbAltShift : 0) |
-                                       ((b & 16) ? kbCtrlShift : 0));
-    if (b & 64) {
-      mouse.action = (b & 1) ? MouseReport::kWheelDown : MouseReport::kWheelUp;
-      mouse.button = 3;
-    } else if ((b & 3) == 3) {
-      mouse.action = (b & 32) ? MouseReport::kMotion : MouseReport::kRelease;
-      mouse.button = 3;
-    } else {
-      mouse.button = static_cast<uint8_t>(b & 3);
-      mouse.action = (b & 32) ? MouseReport::kMotion : MouseReport::kPress;
-    }
-    isMouse = true;
-    return 6;
-  }
-  // Generic CSI: private marker, parameters, intermediates, final byte.
-  size_t i = at + 2;
-  char marker = 0;
+  return {};
+}
+
+// Looks the sequence up: its key, or nothing to give (ignore) when the table does not
+// know it.
+void TableKey(Introducer introducer, int number, char final, uint8_t modifiers, KeyPress& key, bool& ignore) {
+  const Sequence* s = FindSequence(introducer, number, final);
+  if (s) key = KeyOf(*s, modifiers);
+  else ignore = true;
+}
+
+// The parts of a CSI sequence from p[i] (behind ESC [): the private marker (0 for none)
+// and the parameters; returns the index of the final byte, p.size() when it has not come.
+size_t ParseCsi(const std::string& p, size_t i, char& marker, std::vector<int>& params) {
   if (p[i] == '<' || p[i] == '?' || p[i] == '>' || p[i] == '=') marker = p[i++];
-  std::vector<int> params;
   int cur = -1;
   for (; i < p.size(); ++i) {
     char c = p[i];
@@ -205,30 +250,103 @@ int InputDecoder::DecodeSequence(size_t at, KeyPress& key, MouseReport& mouse, b
     }
   }
   if (cur >= 0) params.push_back(cur);
-  while (i < p.size() && p[i] >= 0x20 && p[i] <= 0x2F) ++i;
+  // Intermediate bytes, but for rxvt's final '$' (an intermediate by its value) of a key.
+  while (i < p.size() && p[i] >= 0x20 && p[i] <= 0x2F && !(p[i] == '$' && marker == 0)) ++i;
+  return std::min(i, p.size());
+}
+
+// ---- Mouse reports ----
+uint8_t MouseShift(int b) {
+  return static_cast<uint8_t>(((b & 4) ? kbLeftShift : 0) | ((b & 8) ? kbAltShift : 0) | ((b & 16) ? kbCtrlShift : 0));
+}
+
+// X10 form ESC [ M b x y, each a byte offset by 32 (the coordinates 1-based).
+MouseReport X10Mouse(uint8_t cb, uint8_t cx, uint8_t cy) {
+  MouseReport mouse;
+  const int b = cb - 32;
+  mouse.x = cx - 33;
+  mouse.y = cy - 33;
+  mouse.shift = MouseShift(b);
+  if (b & 64) {
+    mouse.action = (b & 1) ? MouseReport::kWheelDown : MouseReport::kWheelUp;
+    mouse.button = 3;
+  } else if ((b & 3) == 3) {
+    mouse.action = (b & 32) ? MouseReport::kMotion : MouseReport::kRelease;
+    mouse.button = 3;
+  } else {
+    mouse.button = static_cast<uint8_t>(b & 3);
+    mouse.action = (b & 32) ? MouseReport::kMotion : MouseReport::kPress;
+  }
+  return mouse;
+}
+
+// SGR form ESC [ < b ; x ; y M (press, motion) or m (release).
+MouseReport SgrMouse(int b, int x, int y, bool release) {
+  MouseReport mouse;
+  mouse.x = x - 1;
+  mouse.y = y - 1;
+  mouse.shift = MouseShift(b);
+  if (b & 64) {
+    mouse.action = (b & 1) ? MouseReport::kWheelDown : MouseReport::kWheelUp;
+    mouse.button = 3;
+  } else {
+    mouse.button = static_cast<uint8_t>(b & 3);
+    if (release) mouse.action = MouseReport::kRelease;
+    else if (b & 32) mouse.action = MouseReport::kMotion;
+    else mouse.action = MouseReport::kPress;
+  }
+  return mouse;
+}
+
+}  // namespace
+
+int InputDecoder::DecodeSequence(size_t at, KeyPress& key, MouseReport& mouse, bool& isMouse,
+                                 bool& ignore) {
+  const std::string& p = pending_;
+  size_t n = p.size() - at;
+  isMouse = false;
+  ignore = false;
+  if (n < 2) return 0;
+  char intro = p[at + 1];
+  if (intro == 'O') {  // SS3, its digits an xterm modifier: ESC O 2 P
+    size_t i = at + 2;
+    int param = 0;
+    while (i < p.size() && std::isdigit(static_cast<unsigned char>(p[i]))) param = param * 10 + (p[i++] - '0');
+    if (i >= p.size()) return 0;
+    TableKey(kSs3, -1, p[i], ModifierShift(param), key, ignore);
+    return static_cast<int>(i - at + 1);
+  }
+  if (intro != '[') return -1;
+  if (n < 3) return 0;
+  char third = p[at + 2];
+  if (third == '[') {  // ESC [ [ A..E
+    if (n < 4) return 0;
+    TableKey(kLinuxFn, -1, p[at + 3], 0, key, ignore);
+    return 4;
+  }
+  if (third == 'M') {  // X10 mouse: ESC [ M b x y
+    if (n < 6) return 0;
+    mouse = X10Mouse(static_cast<uint8_t>(p[at + 3]), static_cast<uint8_t>(p[at + 4]), static_cast<uint8_t>(p[at + 5]));
+    isMouse = true;
+    return 6;
+  }
+  // Generic CSI: private marker, parameters, intermediates, final byte.
+  char marker = 0;
+  std::vector<int> params;
+  const size_t i = ParseCsi(p, at + 2, marker, params);
   if (i >= p.size()) return 0;
   char f = p[i];
-  int used = static_cast<int>(i - at + 1);
-  if (f < 0x40 || f > 0x7E) {
-    // rxvt puts '$', '^' or '@' where others put '~'.
-    if (f != '$' && f != '^' && f != '@') return -1;
-  }
-  auto param = [&](size_t k, int def) { return k < params.size() ? params[k] : def; };
-  if (marker == '<' && (f == 'M' || f == 'm')) {  // SGR mouse
-    int b = param(0, 0);
-    mouse.x = param(1, 1) - 1;
-    mouse.y = param(2, 1) - 1;
-    mouse.shift = static_cast<uint8_t>(((b & 4) ? kbLeftShift : 0) | ((b & 8) ? kbAltShift : 0) |
-                                       ((b & 16) ? kbCtrlShift : 0));
-    if (b & 64) {
-      mouse.action = (b & 1) ? MouseReport::kWheelDown : MouseReport::kWheelUp;
-      mouse.button = 3;
-    } else {
-      mouse.button = static_cast<uint8_t>(b & 3);
-      if (f == 'm') mouse.action = MouseReport::kRelease;
-      else if (b & 32) mouse.action = MouseReport::kMotion;
-      else mouse.action = MouseReport::kPress;
+  const int used = static_cast<int>(i - at + 1);
+  uint8_t implied = 0;
+  for (const RxvtFinal& r : kRxvtFinals)
+    if (f == r.final) {
+      f = '~';
+      implied = r.shift;
     }
+  if ((f < 0x40 || f > 0x7E) && implied == 0) return -1;
+  auto param = [&](size_t k, int def) { return k < params.size() ? params[k] : def; };
+  if (marker == '<' && (f == 'M' || f == 'm')) {
+    mouse = SgrMouse(param(0, 0), param(1, 1), param(2, 1), f == 'm');
     isMouse = true;
     return used;
   }
@@ -236,31 +354,9 @@ int InputDecoder::DecodeSequence(size_t at, KeyPress& key, MouseReport& mouse, b
     ignore = true;  // answers of the terminal
     return used;
   }
-  uint16_t code = 0;
-  if (f == '~' || f == '$' || f == '^' || f == '@') {
-    uint8_t shift = ModifierShift(param(1, 1));
-    if (f == '$') shift |= kbLeftShift;
-    if (f == '^') shift |= kbCtrlShift;
-    if (f == '@') shift |= kbCtrlShift | kbLeftShift;
-    if (TildeKey(param(0, 0), shift, code)) key = {code, 0, shift};
-    else ignore = true;
-    return used;
-  }
-  if (f == 'Z') {
-    key = {kbShiftTab, 0, kbLeftShift};
-    return used;
-  }
-  if (f >= 'a' && f <= 'd') {  // rxvt Shift-arrows
-    const Cursor c[] = {kUp, kDown, kRight, kLeft};
-    key = {CursorKey(c[f - 'a'], kbLeftShift), 0, kbLeftShift};
-    return used;
-  }
-  uint8_t shift = ModifierShift(param(1, 1));
-  if (FinalLetterKey(f, shift, code)) {
-    key = {code, 0, shift};
-    return used;
-  }
-  ignore = true;
+  // ESC [ n ; m ~ carries its number first; the letter forms (ESC [ 1 ; m A) a 1 there.
+  const int number = f == '~' ? param(0, 0) : -1;
+  TableKey(kCsi, number, f, static_cast<uint8_t>(implied | ModifierShift(param(1, 1))), key, ignore);
   return used;
 }
 

@@ -1,8 +1,9 @@
 // Terminal input turned into framework events: keys in the PC key-code form (keys.h),
 // mouse reports and resizes. InputDecoder is a pure class: bytes and the time they came
 // in go in, events come out; it knows the xterm, PuTTY, rxvt and Linux-console variants
-// of the function and cursor keys, SGR (1006) and X10 mouse reports, UTF-8 text (turned
-// into CP437; characters without a CP437 form are dropped) and Alt as a leading Esc.
+// of the function and cursor keys (one table of sequences in input.cpp), SGR (1006) and
+// X10 mouse reports, UTF-8 text (turned into CP437; characters without a CP437 form are
+// dropped) and Alt as a leading Esc.
 #pragma once
 
 #include <cstdint>

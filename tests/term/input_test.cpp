@@ -91,6 +91,32 @@ TEST(InputDecoder, KeyTableOfTerminalVariants) {
   }
 }
 
+// rxvt's own forms say Shift and Ctrl in the sequence itself (ESC [ 26 ~ is Shift-F4, a
+// final '^' is Ctrl, '@' Ctrl and Shift): the key carries that shift too.
+TEST(InputDecoder, RxvtFormsCarryTheirShift) {
+  struct Row {
+    const char* variant;
+    std::string bytes;
+    uint16_t keyCode;
+    uint8_t shift;
+  };
+  const Row rows[] = {
+      {"rxvt Shift-F4", "\x1b[26~", static_cast<uint16_t>(kbShiftF1 + 0x0300), kbLeftShift},
+      {"rxvt Shift-F10", "\x1b[34~", static_cast<uint16_t>(kbShiftF1 + 0x0900), kbLeftShift},
+      {"rxvt Shift-Del", "\x1b[3$", kbShiftDel, kbLeftShift},
+      {"rxvt Ctrl-F5", "\x1b[15^", kbCtrlF5, kbCtrlShift},
+      {"rxvt Ctrl-Shift-PgUp", "\x1b[5@", kbCtrlPgUp, kbCtrlShift | kbLeftShift},
+      {"rxvt Shift-Up", "\x1b[a", kbUp, kbLeftShift},
+      {"rxvt Ctrl-Left", "\x1bOd", kbCtrlLeft, kbCtrlShift},
+  };
+  for (const Row& r : rows) {
+    auto out = Decode(r.bytes);
+    ASSERT_EQ(out.size(), 1u) << r.variant;
+    EXPECT_EQ(out[0].key.keyCode, r.keyCode) << r.variant << std::hex << " got " << out[0].key.keyCode;
+    EXPECT_EQ(out[0].key.shift, r.shift) << r.variant;
+  }
+}
+
 TEST(InputDecoder, LoneEscWaitsForTheTimeout) {
   InputDecoder d(25);
   std::vector<InputEvent> out;
