@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/runtime.h"
+#include "platform/dos/dos.h"
 
 namespace kade {
 
@@ -17,6 +18,18 @@ int ProgramMain(int argc, char** argv, const char* name, const char* version, co
   if (command == "--version") {
     std::printf("%s %s\n", name, version);
     return 0;
+  }
+  std::size_t length = 0;
+  if (!dos::WorkingFolderFits(length)) {
+    if (length > 0)
+      std::fprintf(stderr,
+                   "%s: the path of the working folder is too long for this system (%zu characters; at most %zu "
+                   "leave room for the names of the door's files); work in a folder with a shorter path\n",
+                   name, length, dos::kLongestWorkingFolder);
+    else
+      std::fprintf(stderr, "%s: the path of the working folder is too long for this system, or the folder is gone\n",
+                   name);
+    return 1;
   }
   InstallSignalHandlers();
   return RunProgram([&]() -> int {

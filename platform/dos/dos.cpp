@@ -70,10 +70,14 @@ const std::map<char, std::string>& DriveRoots() {
   return d.roots;
 }
 
+// The current directory; "." when the host cannot give it (a path longer than it handles,
+// a folder removed meanwhile), so that names stay relative to it rather than land elsewhere.
 std::string HostCwd() {
-  char buf[4096];
-  if (getcwd(buf, sizeof buf) == nullptr) return "/";
-  return buf;
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr) return ".";
+  std::string path(cwd);
+  std::free(cwd);
+  return path;
 }
 
 bool UnderRoot(const std::string& path, const std::string& root) {
@@ -364,6 +368,13 @@ std::string CurrentDirectory() {
   if (rest.empty()) rest = "/";
   for (char c : rest) out += (c == '/') ? '\\' : Upper(c);
   return out;
+}
+
+bool WorkingFolderFits(std::size_t& length) {
+  std::string cwd = HostCwd();
+  length = cwd == "." ? 0 : cwd.size();
+  static_assert(kLongestWorkingFolder + 1 + 12 + 1 == PATH_MAX, "a separator, an 8.3 name and the end");
+  return cwd != "." && cwd.size() <= kLongestWorkingFolder;
 }
 
 uint16_t ChangeDirectory(std::string_view name) {

@@ -58,6 +58,12 @@ std::string DriveRoot(char letter);
 // host path.
 std::string CurrentDirectory();
 uint16_t ChangeDirectory(std::string_view name);
+// False when the path of the current directory is too long for the host to open the files
+// in it (its length, or 0 when the host cannot even give it, in `length`): every name there
+// would then fail as "not found".
+bool WorkingFolderFits(std::size_t& length);
+// The longest path of a working folder that leaves room for an 8.3 name.
+inline constexpr std::size_t kLongestWorkingFolder = 4096 - 1 - 1 - 12;
 
 // Splits "c:\ra\x.dbf" into directory part "c:\ra\" and file part "x.dbf".
 void SplitName(std::string_view name, std::string& dir, std::string& file);

@@ -1,8 +1,13 @@
 // The batch jobs under real faults, on real files and processes: two imports at once, links
 // planted where a table is built, a kill between the two renames of a table's move.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdint>
@@ -217,6 +222,38 @@ TEST(BatchStop, ASignalHaltIsAFailureWithASentence) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "kadeext: stopped by SIGHUP; DBF001.CVT was left as it was\n");
   // Other halts pass on.
   EXPECT_THROW(RunBatchJob("kademgr", [] () -> int { Halt(0); }, [](const RunError&) { return std::string(); }), RunError);
+}
+
+// A door folder whose path is longer than the host can open files under: the programs say
+// so, rather than that KADEMGR.TVR or a table is missing.
+TEST_F(FaultsTest, AWorkingFolderWithATooLongPathIsNamedAsSuch) {
+  const std::string err = File("err"), bin = test::BinDir();
+  for (const char* program : {"kademgr", "kadeext"}) {
+    SCOPED_TRACE(program);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Down, one folder at a time, past the longest path the host handles.
+      const std::string step(200, 'd');
+      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      for (int depth = 0; depth < 25; ++depth)
+        if ((mkdir(step.c_str(), 0755) != 0 && errno != EEXIST) || chdir(step.c_str()) != 0) _exit(126);
+      int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+      std::string path = bin + "/" + program;
+      if (std::string(program) == "kademgr") execl(path.c_str(), program, "list", static_cast<char*>(nullptr));
+      execl(path.c_str(), program, "door", "DBF001.DBF", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(test::ReadFile(err).find(std::string(program) + ": the path of the working folder is too long for this "
+                                                               "system (5"),
+              std::string::npos)
+        << test::ReadFile(err);
+  }
 }
 
 }  // namespace
