@@ -170,6 +170,17 @@ TEST_F(ExtractorAppTest, HelpShowsTheFocusedContextOrSaysTheFileIsMissing) {
     EXPECT_FALSE(term_.Shows("╔")) << term_.Text();
     EXPECT_FALSE(ExtractHelpInUse);
   });
+  // On the highlighted menu item: its context.
+  term_.Key(AltCode('E'));
+  term_.Key(kbDown);
+  term_.Key(kbF1);
+  term_.Then([&] { EXPECT_TRUE(term_.Shows("Extract a Xarvo database")) << term_.Text(); });
+  term_.Key(kbEsc);  // the help window, then the menu again
+  term_.Then([&] { EXPECT_TRUE(term_.Shows("Xarvo Database")) << term_.Text(); });
+  term_.Key(kbEsc);
+  term_.Key(kbEsc);
+  term_.Then([&] { EXPECT_FALSE(TProgram::menuActive); });
+  // In the extraction dialog: the dialog's.
   OpenDialog<DoorExtractDialog>(dir_.File("DBF001.DBF"));
   term_.Key(kbF1);
   term_.Then([&] { EXPECT_TRUE(term_.Shows("Extract a KadeDoor database")) << term_.Text(); });
