@@ -114,6 +114,34 @@ TEST_F(JobDialogTest, ARepaintWritesTheMessageRowsAgain) {
   delete d;
 }
 
+// The screen follows the terminal, larger or down to 80 x 24, and back from the notice of a
+// too small one: the dialog keeps its place and the messages their rows and columns.
+TEST_F(JobDialogTest, ResizesKeepTheDialogAndItsMessageRowsWhereTheyWere) {
+  auto* d = new TestJobDialog;
+  term.Key(AltCode('O'));
+  std::vector<std::string> rows;
+  auto left80 = [&] {
+    std::vector<std::string> r;
+    for (int y = 3; y < 16; ++y) r.push_back(At(1, y + 1, 80));
+    return r;
+  };
+  term.Then([&] {
+    rows = left80();
+    EXPECT_EQ(At(10, 9, 20), "Extraction started: ") << term.Text();
+  });
+  for (auto [w, h] : {std::pair{120, 40}, {80, 24}, {60, 20}, {80, 25}}) {
+    term.ResizeTo(w, h);
+    if (w < 80) continue;
+    term.Then([&, w, h] {
+      EXPECT_EQ(d->GetBounds(), TRect(5, 3, 75, 15)) << w << " x " << h;
+      EXPECT_EQ(left80(), rows) << w << " x " << h << "\n" << term.Text();
+    });
+  }
+  term.Key(kbEsc);
+  Execute(d);
+  delete d;
+}
+
 TEST_F(JobDialogTest, TheNewPhaseShowsItsIntroOnceThenWaits) {
   auto* d = new TestJobDialog(kPhaseNew);
   term.Then([&] {
