@@ -89,10 +89,11 @@ void ScreenBuffer::MarkAllDirty() {
 
 void ScreenBuffer::ClearDirty() { dirty_.assign(static_cast<size_t>(height_), false); }
 
-void ScreenBuffer::SetCursor(int x, int y, bool visible) {
+void ScreenBuffer::SetCursor(int x, int y, bool visible, bool block) {
   cursorX_ = std::clamp(x, 0, width_ - 1);
   cursorY_ = std::clamp(y, 0, height_ - 1);
   cursorVisible_ = visible;
+  cursorBlock_ = block;
 }
 
 ScreenBuffer& Screen() {

@@ -46,11 +46,12 @@ class ScreenBuffer {
   void ClearDirty();
   uint64_t generation() const { return generation_; }
 
-  // Hardware cursor, 0-based; hidden when not visible.
-  void SetCursor(int x, int y, bool visible);
+  // Hardware cursor, 0-based; hidden when not visible. A block cursor marks overwriting.
+  void SetCursor(int x, int y, bool visible, bool block = false);
   int cursorX() const { return cursorX_; }
   int cursorY() const { return cursorY_; }
   bool cursorVisible() const { return cursorVisible_; }
+  bool cursorBlock() const { return cursorBlock_; }
 
  private:
   int width_, height_;
@@ -59,6 +60,7 @@ class ScreenBuffer {
   uint64_t generation_ = 0;
   int cursorX_ = 0, cursorY_ = 0;
   bool cursorVisible_ = false;
+  bool cursorBlock_ = false;
 };
 
 // The one screen of the program.

@@ -479,7 +479,7 @@ void CursesTerminal::Present() {
   s.ClearDirty();
   bool cursorOn = s.cursorVisible() && s.cursorX() < cols && s.cursorY() < rows;
   if (cursorOn) wmove(stdscr, s.cursorY(), s.cursorX());
-  curs_set(cursorOn ? 1 : 0);
+  curs_set(cursorOn ? (s.cursorBlock() ? 2 : 1) : 0);
   if (changed || cursorOn) {
     wnoutrefresh(stdscr);
     doupdate();

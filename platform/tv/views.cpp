@@ -413,7 +413,7 @@ void TView::ResetCursor() {
     return;
   }
   TPoint g = MakeGlobal(cursor);
-  s.SetCursor(g.x, g.y, true);
+  s.SetCursor(g.x, g.y, true, (state & sfCursorIns) != 0);
 }
 
 void TView::SetCursor(int x, int y) {

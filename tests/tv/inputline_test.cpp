@@ -269,6 +269,10 @@ TEST_F(InputLineTest, CursorSitsAtTheCaretWhileFocused) {
   EXPECT_TRUE(screen::Screen().cursorVisible());
   EXPECT_EQ(screen::Screen().cursorX(), g.x);
   EXPECT_EQ(screen::Screen().cursorY(), g.y);
+  EXPECT_FALSE(screen::Screen().cursorBlock()) << "inserting";
+  Press(line, kIns);
+  TProgram::application->ResetCursor();
+  EXPECT_TRUE(screen::Screen().cursorBlock()) << "overwriting shows a block cursor";
 }
 
 // A 1-80 line holding 81: OK shows the range message, the dialog stays and the line has
