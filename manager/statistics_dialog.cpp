@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "common/errorlog.h"
+#include "common/refusal.h"
 #include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/app_commands.h"
@@ -187,6 +189,13 @@ TDialog* NewStatisticsDialog() {
       ShowReadingProgress();
       screen::PresentNow();
     });
+  } catch (const JobRefused& refused) {
+    // A base this user may only read, that lacks a file or its first MsgInfo.Bbs record:
+    // the reason, whole, in a box wide enough for it.
+    std::string text = refused.sentence();
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    MessageBoxRect(tv::TRect(8, 6, 72, 15), text + ".", mfError | mfOKButton);
+    return nullptr;
   } catch (const RunError& error) {
     if (error.isHalt() || error.code() == 255) throw;
     // A damaged message base, or one the BBS is writing right now: nothing was written,

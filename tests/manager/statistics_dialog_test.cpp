@@ -242,6 +242,41 @@ TEST_F(StatisticsDialogTest, NothingToShowGivesAMessageNamingTheBoardOrTheBase) 
   EXPECT_EQ(after, expected) << "nothing written";
 }
 
+// The BBS's base, which this user may only read: the viewer shows it all the same; an
+// empty MsgInfo.Bbs there, which would need its first record written, gets the reason.
+TEST_F(StatisticsDialogTest, AReadOnlyBaseIsShownAndWhatWouldNeedWritingIsNamed) {
+  DemoBase();
+  for (const auto& e : fs::directory_iterator(msgbase))
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto before = Snapshot(msgbase);
+  Open();
+  term.Then([&] {
+    ASSERT_NE(Dialog(), nullptr) << term.Text();
+    EXPECT_TRUE(term.Shows("Mara Jensen")) << term.Text();
+  });
+  term.Key(tv::kbEsc);
+  term.Then([&] {
+    fs::permissions(msgbase + "/MSGINFO.BBS", fs::perms::owner_write, fs::perm_options::add);
+    WriteFile(msgbase + "/MSGINFO.BBS", "");
+    fs::permissions(msgbase + "/MSGINFO.BBS", fs::perms::owner_read);
+  });
+  Open();
+  term.Then([&] {
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_TRUE(term.Shows("MsgInfo.Bbs of the message base")) << term.Text();
+    EXPECT_TRUE(term.Shows("needs write access")) << term.Text();
+  });
+  term.Key(tv::kbEnter);
+  term.Then([&] { EXPECT_FALSE(IsBusy(cmStatistics)); });
+  RunToQuit();
+  auto after = Snapshot(msgbase);
+  EXPECT_EQ(after.at(msgbase + "/MSGINFO.BBS"), "");
+  after.erase(msgbase + "/MSGINFO.BBS");
+  auto expected = before;
+  expected.erase(msgbase + "/MSGINFO.BBS");
+  EXPECT_EQ(after, expected) << "nothing written";
+}
+
 // A board with messages but none of them a report: the viewer opens on an empty record 1.
 TEST_F(StatisticsDialogTest, BoardWithoutReportsOpensOnAnEmptyRecord) {
   hudson::Writer base;
