@@ -17,6 +17,7 @@
 #include "engine/dbftable.h"
 #include "engine/uniquename.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/file_handle.h"
 
 namespace kade {
 
@@ -25,32 +26,23 @@ namespace {
 // An import text opened for reading, closed on every way out.
 class TextFile {
  public:
-  explicit TextFile(const std::string& name) { CheckIo(dos::Open(name, 0x00, handle_)); }
-  ~TextFile() {
-    if (handle_ != 0) dos::Close(handle_);
-  }
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
+  explicit TextFile(const std::string& name) { CheckIo(handle_.Open(name, 0x00)); }
 
   std::size_t Read(char* buffer, std::size_t size) {
     uint32_t moved = 0;
-    CheckIo(dos::Read(handle_, buffer, static_cast<uint32_t>(size), moved));
+    CheckIo(dos::Read(handle_.get(), buffer, static_cast<uint32_t>(size), moved));
     return moved;
   }
   // The file's size in bytes.
   uint64_t Size() const {
     uint32_t size = 0;
-    CheckIo(dos::FileSize(handle_, size));
+    CheckIo(dos::FileSize(handle_.get(), size));
     return size;
   }
-  void Close() {
-    int handle = handle_;
-    handle_ = 0;
-    CheckIo(dos::Close(handle));
-  }
+  void Close() { CheckIo(handle_.Close()); }
 
  private:
-  int handle_ = 0;
+  dos::FileHandle handle_;
 };
 
 constexpr const char* kTableExt = ".DBF";

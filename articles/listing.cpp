@@ -12,6 +12,7 @@
 #include "engine/convert.h"
 #include "engine/datafile.h"
 #include "engine/workareas.h"
+#include "platform/dos/file_handle.h"
 
 namespace kade {
 
@@ -134,23 +135,18 @@ std::string DateText(const dos::DateTime& d) {
 
 // Copies LOGO_LST.TXT up to its end or its first Ctrl-Z.
 void CopyLogo(ListWriter& out) {
-  int handle = 0;
-  CheckIo(dos::Open(kLogoFileName, 0x00, handle));
+  dos::FileHandle logo;
+  CheckIo(logo.Open(kLogoFileName, 0x00));
   std::string buffer(kChunk, '\0');
   for (;;) {
     uint32_t moved = 0;
-    uint16_t code = dos::Read(handle, buffer.data(), kChunk, moved);
-    if (code != 0) {
-      dos::Close(handle);
-      CheckIo(code);
-      return;
-    }
+    CheckIo(dos::Read(logo.get(), buffer.data(), kChunk, moved));
     std::string_view got(buffer.data(), moved);
     auto stop = got.find(kCtrlZ);
-    out.Raw(got.substr(0, stop));
+    out.Raw(got.substr(0, stop));  // a failed write leaves here, and the logo is closed all the same
     if (stop != std::string_view::npos || moved == 0) break;
   }
-  CheckIo(dos::Close(handle));
+  CheckIo(logo.Close());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/runtime.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/file_handle.h"
 
 namespace kade {
 
@@ -174,19 +175,19 @@ uint16_t AtomicFile::Commit() {
 
 uint16_t ReadWholeFile(std::string_view name, std::string& bytes, uint32_t limit) {
   bytes.clear();
-  int handle = 0;
-  uint16_t code = dos::Open(name, 0x40, handle);  // read access, deny none
+  dos::FileHandle file;
+  uint16_t code = file.Open(name, 0x40);  // read access, deny none
   if (code != 0) return CheckIo(code);
   uint32_t size = 0;
-  code = dos::FileSize(handle, size);
+  code = dos::FileSize(file.get(), size);
   if (code == 0) {
     uint32_t want = size < limit ? size : limit;
     bytes.resize(want);
     uint32_t moved = 0;
-    code = want == 0 ? 0 : dos::ReadAt(handle, 0, bytes.data(), want, moved);
+    code = want == 0 ? 0 : dos::ReadAt(file.get(), 0, bytes.data(), want, moved);
     bytes.resize(code == 0 ? moved : 0);
   }
-  uint16_t closed = dos::Close(handle);
+  uint16_t closed = file.Close();
   return CheckIo(code != 0 ? code : closed);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/dos/file_handle.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 
@@ -17,22 +18,6 @@ constexpr char kLogName[] = "ERROR.LOG";
 constexpr uint8_t kEndOfFileMark = 0x1A;
 // DOS text files are appended to over an end-of-file mark within the last 128 bytes.
 constexpr uint32_t kMarkWindow = 128;
-
-// Closes a handle on every way out; the close's own failure counts when it is the last word.
-class OpenFile {
- public:
-  explicit OpenFile(int h) : h_(h) {}
-  ~OpenFile() {
-    if (h_ != 0) dos::Close(h_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int get() const { return h_; }
-  uint16_t Close() { return dos::Close(std::exchange(h_, 0)); }
-
- private:
-  int h_;
-};
 
 // File work here runs with checking on whatever the caller had: a failure ends the handler.
 void Check(uint16_t code) {
@@ -61,7 +46,7 @@ void AppendErrorLog(const dos::DateTime& when, uint16_t code, uint16_t segment, 
   // Only a missing log is created; an existing one that cannot be opened is left alone.
   if (rc == dos::kFileNotFound) rc = dos::Create(kLogName, h);
   Check(rc);
-  OpenFile file(h);
+  dos::FileHandle file(h);  // the close's own failure counts when it is the last word
 
   uint32_t size = 0;
   Check(dos::FileSize(file.get(), size));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/file_handle.h"
 #include "platform/screen/speaker.h"
 
 namespace kade {
@@ -58,9 +59,8 @@ bool FileFound(std::string_view name) {
 
 bool FileOpens(std::string_view name) {
   if (name.empty()) return false;
-  int handle = 0;
-  if (dos::Open(name, 0x00, handle) != 0) return false;
-  return dos::Close(handle) == 0;
+  dos::FileHandle file;
+  return file.Open(name, 0x00) == 0 && file.Close() == 0;
 }
 
 bool ValidPathChars(std::string_view name) {

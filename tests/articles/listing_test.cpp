@@ -115,5 +115,21 @@ TEST_F(ListingTest, AFailingTableLeavesTheOldListFile) {
   EXPECT_EQ(files, 2u);  // no temporary file left behind
 }
 
+// A list file that cannot be written while the logo is copied (a full disk): the run-time
+// error comes out, the old list file stays, and the logo's handle is closed all the same.
+TEST_F(ListingTest, AFullDiskDuringTheLogoClosesItAndKeepsTheOldList) {
+  Fixtures();
+  test::WriteFile(dir_.File("LOGO_LST.TXT"), std::string(300000, 'L'));
+  test::WriteFile(dir_.File("KADELST.TXT"), "old");
+  const int before = test::OpenDescriptors();
+  {
+    test::FileSizeLimit full(1000);
+    JobProgress quiet;
+    EXPECT_THROW(ListAllDatabases(Texts, quiet, ListDate()), RunError);
+  }
+  EXPECT_EQ(test::OpenDescriptors(), before);
+  EXPECT_EQ(test::ReadFile(dir_.File("KADELST.TXT")), "old");
+}
+
 }  // namespace
 }  // namespace kade

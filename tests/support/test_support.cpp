@@ -63,6 +63,12 @@ std::string BinDir() {
 
 std::string SourceDir() { return KADE_SOURCE_DIR_FALLBACK; }
 
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count - 1;  // the iterator's own
+}
+
 ProgramRun RunBuiltProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& env) {
   return RunningProgram(dir, program, args, env).Wait();

@@ -1,6 +1,9 @@
 // Helpers for tests: a temporary folder that is removed afterwards, file fixtures as bytes.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +73,32 @@ class RunningProgram {
   bool ended_ = false;
   int status_ = 0, endSignal_ = 0;
 };
+
+// While alive, no file of this process may grow beyond `bytes`: a write past it fails as a
+// full disk does (EFBIG), even for root, whom permissions do not stop.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// The file descriptors this process holds open (to see that none was left behind).
+int OpenDescriptors();
 
 // Compares a screen's text (rows joined by '\n') with the golden file tests/data/NAME and
 // adds a failure that lists the differing rows. With KADE_UPDATE_GOLDEN=1 in the
