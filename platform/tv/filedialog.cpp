@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/tv/histlist.h"
 #include "platform/tv/msgbox.h"
 #include "platform/tv/scroller.h"
 
@@ -230,7 +231,7 @@ void TFileInfoPane::HandleEvent(TEvent& event) {
 // ---- The dialog ----
 TFileDialog::TFileDialog(std::string_view aWildcard, std::string_view title, std::string_view inputName,
                          uint16_t aOptions, uint8_t historyId)
-    : TDialog(TRect(0, 0, 52, 20), std::string(title)) {
+    : TDialog(TRect(0, 0, 52, 20), std::string(title)), historyId_(historyId) {
   options |= ofCentered;
   fileName = new TFileNameLine(TRect(3, 3, 35, 4), static_cast<int>(kMaxPathLength));
   Insert(fileName);
@@ -311,6 +312,12 @@ bool TFileDialog::ReadDirectory(const std::string& folder, const std::string& pa
 }
 
 void TFileDialog::HandleEvent(TEvent& event) {
+  // The name line's history gets the names the dialog accepts (in Valid), not every text
+  // a button was pressed with.
+  if (event.what == evBroadcast && event.message.command == cmRecordHistory) {
+    ClearEvent(event);
+    return;
+  }
   TDialog::HandleEvent(event);
   if (event.what == evCommand) {
     switch (event.message.command) {
@@ -342,6 +349,7 @@ bool TFileDialog::Valid(uint16_t command) {
   auto refuse = [&](const std::string& message) {
     Complain(message);
     fileName->Select();
+    fileName->SelectAll(true);
     return false;
   };
   if (!IsValidFileSpec(text)) return refuse("Invalid characters in the file name.");
@@ -380,8 +388,10 @@ bool TFileDialog::Valid(uint16_t command) {
     return refuse(ErrorText(dos::ResolveExisting(folder, host) == dos::kInvalidDrive ? dos::kInvalidDrive : dos::kPathNotFound, folder));
   }
   if (rc != dos::kOk && !dos::IsValid83(last)) return refuse("Invalid characters in the file name.");
+  if (!TDialog::Valid(command)) return false;
   chosen_ = full;
-  return TDialog::Valid(command);
+  HistoryAdd(historyId_, text);
+  return true;
 }
 
 }  // namespace kade::tv

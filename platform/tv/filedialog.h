@@ -8,8 +8,9 @@
 // Enter, a double click in the list) looks at the name line:
 // - a wildcard ("*.DBF", "SUB\DBF???.DBF") lists that folder with that wildcard;
 // - a folder, "..", a drive ("D:") goes there and keeps the wildcard;
-// - anything else is the chosen file (it need not exist): the dialog ends, and
-//   GetFileName() gives its full path.
+// - anything else is the chosen file (it need not exist): the dialog ends, GetFileName()
+//   gives its full path, and the name as typed goes into the line's history (only
+//   accepted names do, not every text a button was pressed with).
 // A folder that cannot be read, an unmapped drive, a name whose full path is longer than
 // 79 characters or one with characters DOS names cannot hold shows a message box and
 // leaves the dialog open as it was. The dialog never changes the process's current folder.
@@ -108,6 +109,7 @@ class TFileDialog : public TDialog {
   bool ReadDirectory(const std::string& folder, const std::string& wildcard);
   void ShowWildcard();
 
+  uint8_t historyId_;
   std::string directory_;
   std::string wildcard_;
   std::string chosen_;

@@ -236,7 +236,9 @@ bool TInputLine::Valid(uint16_t command) {
   if (command == cmValid) return validator->status == vsOk;
   if (command == cmCancel) return true;
   if (!validator->IsValid(data)) {
+    // Focused again with the text selected, so typing replaces it.
     Select();
+    SelectAll(true);
     validator->Error();
     return false;
   }

@@ -12,8 +12,8 @@
 //
 // Its data is a short string: a length byte, then maxLen bytes. Before its dialog ends with
 // any command but cmCancel it asks its validator; on a refusal the validator has shown its
-// message and the line takes the focus again. Colours are the dialog entries 19 (the text),
-// 20 (the selection) and 21 (the arrows).
+// message and the line takes the focus again with its text selected. Colours are the
+// dialog entries 19 (the text), 20 (the selection) and 21 (the arrows).
 #pragma once
 
 #include <cstdint>

@@ -178,7 +178,8 @@ TEST_F(FileDialogTest, TheListEntersFoldersAndChoosesFiles) {
   term.Key(kbEnter);  // the first entry, DBF003.DBF
   EXPECT_EQ(Run(d), cmOK);
   EXPECT_EQ(d->GetFileName(), "C:\\KADE\\SUB\\DBF003.DBF");
-  EXPECT_EQ(HistoryStr(1, HistoryCount(1) - 1), "DBF003.DBF") << "the name line's history";
+  EXPECT_EQ(HistoryCount(1), 1u) << "only the accepted name, not the folder it went through";
+  EXPECT_EQ(HistoryStr(1, 0), "DBF003.DBF");
   delete d;
 }
 
@@ -243,11 +244,13 @@ TEST_F(FileDialogTest, BadInputShowsAMessageAndTheDialogStays) {
       EXPECT_EQ(d->Directory(), "C:\\KADE\\");
       EXPECT_EQ(d->Wildcard(), "DBF???.DBF");
       EXPECT_EQ(d->current, d->fileName);
+      EXPECT_EQ(d->fileName->selEnd, static_cast<int>(c.typed.size())) << "selected: typing replaces it";
     });
     term.Key(kbEsc);
     EXPECT_EQ(Run(d), cmCancel);
     delete d;
   }
+  EXPECT_EQ(HistoryCount(1), 0u) << "refused names are not remembered";
 }
 
 TEST_F(FileDialogTest, AFolderThatCannotBeReadShowsAMessage) {

@@ -301,9 +301,13 @@ TEST_F(InputLineTest, RangeMessageFor81InA1To80Line) {
     EXPECT_EQ(d->current, column) << "the line has the focus again";
     EXPECT_EQ(column->selEnd, 2) << "with its text selected";
   });
-  term.Key(kbBack);
-  term.Key(kbTab);
-  term.Key(kbShiftTab);
+  term.Type("0");  // replaces the selected 81, still out of range, confirmed from the line itself
+  term.Key(kbEnter);
+  term.Key(kbEnter);  // OK of the message box
+  term.Then([&] {
+    EXPECT_EQ(column->data, "0");
+    EXPECT_EQ(column->selEnd, 1) << "selected again";
+  });
   term.Type("80");
   term.Key(kbEnter);
   EXPECT_EQ(TProgram::deskTop->ExecView(d), cmOK);
