@@ -187,6 +187,30 @@ TEST_F(FaultsTest, AKillBetweenTheRenamesIsMendedByTheNextList) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+// While an import runs, a listing never finishes a move itself: the pending move is the
+// running import's own, which it completes in a moment; one that stays is refused by name.
+TEST_F(FaultsTest, AListingLeavesTheMovesOfARunningImportAlone) {
+  test::WriteFile(File("DBF002.TXT"), ImportText(1, "Other"));
+  ASSERT_EQ(Run({"import"}).code, 0);
+  fs::remove(File("DBF002.TXT"));
+  const std::string table = test::ReadFile(File("DBF002.DBF")), memo = test::ReadFile(File("DBF002.DBT"));
+  test::WriteFile(File("DBF001.TXT"), ImportText(1000, "Slow"));  // paced: ten seconds
+  test::RunningProgram import(dir_.path(), "kademgr", {"import"});
+  ASSERT_TRUE(WaitFor(File("~DBF001.DBF"), import)) << "the import never began to build";
+  test::WriteFile(File("~DBF002.NEW"), "a move that looks pending");
+  test::WriteFile(File("~DBF002.DBT"), "its memo file");
+
+  test::ProgramRun list = Run({"list"});
+  ASSERT_TRUE(import.Running()) << "the import ended before the listing could meet it";
+  EXPECT_EQ(list.code, 1);
+  EXPECT_NE(list.err.find("kademgr: DBF002 is being replaced by an import that runs in this folder"), std::string::npos)
+      << list.err;
+  EXPECT_EQ(test::ReadFile(File("DBF002.DBF")), table);
+  EXPECT_EQ(test::ReadFile(File("DBF002.DBT")), memo);
+  EXPECT_EQ(test::ReadFile(File("~DBF002.NEW")), "a move that looks pending");
+  EXPECT_FALSE(test::Exists(File("KADELST.TXT")));
+}
+
 // SIGTERM or SIGHUP, as cron or a service manager sends them, during a paced import: the
 // import ends at the next record with its files safe, but not as a success.
 TEST_F(FaultsTest, ASignalDuringAPacedImportEndsItWithExitCode1AndTheOldTable) {
