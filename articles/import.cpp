@@ -188,13 +188,25 @@ void SettlePendingMove(const std::string& table, JobProgress& progress) {
 // Process-wide: the lock is taken once per process.
 int g_lockDepth = 0;
 
-// Field numbers of the article layout, as the creator made the table.
-enum Column : int {
-  kColArticle = 1, kColRecType, kColItem, kColBuyPrice1, kColTransfer1 = kColBuyPrice1 + 3,
-  kColGifName = kColTransfer1 + 5, kColArticleNo, kColWarranty, kColSellPrice, kColStorage,
-  kColTax, kColValuta, kColKadeType, kColRecordId,
-};
-static_assert(kColRecordId == kArticleFieldCount);
+// Field numbers of the article layout, as the creator made the table: each is looked up in
+// the layout, with the type the store below gives it, while compiling.
+constexpr int kColArticle = ArticleColumn(field::kArticle, 'M');
+constexpr int kColRecType = ArticleColumn(field::kRecType, 'C');
+constexpr int kColItem = ArticleColumn(field::kItem, 'C');
+constexpr int kColBuyPrice[3] = {ArticleColumn(field::kBuyPrice[0], 'N'), ArticleColumn(field::kBuyPrice[1], 'N'),
+                                 ArticleColumn(field::kBuyPrice[2], 'N')};
+constexpr int kColTransfer[5] = {ArticleColumn(field::kTransfer[0], 'N'), ArticleColumn(field::kTransfer[1], 'N'),
+                                 ArticleColumn(field::kTransfer[2], 'N'), ArticleColumn(field::kTransfer[3], 'N'),
+                                 ArticleColumn(field::kTransfer[4], 'N')};
+constexpr int kColGifName = ArticleColumn(field::kGifName, 'C');
+constexpr int kColArticleNo = ArticleColumn(field::kArticleNo, 'C');
+constexpr int kColWarranty = ArticleColumn(field::kWarranty, 'N');
+constexpr int kColSellPrice = ArticleColumn(field::kSellPrice, 'C');
+constexpr int kColStorage = ArticleColumn(field::kStorage, 'N');
+constexpr int kColTax = ArticleColumn(field::kTax, 'N');
+constexpr int kColValuta = ArticleColumn(field::kValuta, 'C');
+constexpr int kColKadeType = ArticleColumn(field::kKadeType, 'C');
+constexpr int kColRecordId = ArticleColumn(field::kRecordId, 'C');
 
 void Store(DbfTable& table, const ArticleRecord& r) {
   for (const std::string& line : r.description) table.PutMemoLine(0, line);
@@ -202,8 +214,8 @@ void Store(DbfTable& table, const ArticleRecord& r) {
   table.SaveMemoN(kColArticle);
   table.PutTextN(kColRecType, r.recType);
   table.PutTextN(kColItem, r.item);
-  for (int i = 0; i < 3; ++i) table.PutNumberN(kColBuyPrice1 + i, r.buyPrice[static_cast<size_t>(i)]);
-  for (int i = 0; i < 5; ++i) table.PutNumberN(kColTransfer1 + i, r.transfer[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < 3; ++i) table.PutNumberN(kColBuyPrice[i], r.buyPrice[i]);
+  for (size_t i = 0; i < 5; ++i) table.PutNumberN(kColTransfer[i], r.transfer[i]);
   table.PutTextN(kColGifName, r.gifName);
   table.PutTextN(kColArticleNo, r.articleNo);
   table.PutNumberN(kColWarranty, r.warranty);

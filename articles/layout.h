@@ -21,9 +21,6 @@ struct ArticleField {
 
 inline constexpr int kArticleFieldCount = 20;
 
-// The layout in creation order, which is also the order of the descriptors in the header.
-extern const std::array<ArticleField, kArticleFieldCount> kArticleFields;
-
 // Field names, for the places that read or write one field.
 namespace field {
 inline constexpr const char* kArticle = "ARTICLE";
@@ -42,6 +39,42 @@ inline constexpr const char* kValuta = "VALUTA";
 inline constexpr const char* kKadeType = "KADETYPE";
 inline constexpr const char* kRecordId = "RECORD_ID";
 }  // namespace field
+
+// The layout in creation order, which is also the order of the descriptors in the header.
+inline constexpr std::array<ArticleField, kArticleFieldCount> kArticleFields = {{
+    {field::kArticle, 'M', 10, 0},
+    {field::kRecType, 'C', 20, 0},
+    {field::kItem, 'C', 80, 0},
+    {field::kBuyPrice[0], 'N', 12, 2},
+    {field::kBuyPrice[1], 'N', 12, 2},
+    {field::kBuyPrice[2], 'N', 12, 2},
+    {field::kTransfer[0], 'N', 12, 2},
+    {field::kTransfer[1], 'N', 12, 2},
+    {field::kTransfer[2], 'N', 12, 2},
+    {field::kTransfer[3], 'N', 12, 2},
+    {field::kTransfer[4], 'N', 12, 2},
+    {field::kGifName, 'C', 12, 0},
+    {field::kArticleNo, 'C', 12, 0},
+    {field::kWarranty, 'N', 3, 0},
+    {field::kSellPrice, 'C', 12, 0},
+    {field::kStorage, 'N', 10, 0},
+    {field::kTax, 'N', 5, 2},
+    {field::kValuta, 'C', 4, 0},
+    {field::kKadeType, 'C', 10, 0},
+    {field::kRecordId, 'C', 8, 0},
+}};
+
+// The column (1-based field number) of the field `name` of type `type` in the layout, for
+// code that stores fields by number. Evaluated while compiling: a name the layout lacks, or
+// a type other than the layout's, does not compile.
+consteval int ArticleColumn(std::string_view name, char type) {
+  for (std::size_t i = 0; i < kArticleFields.size(); ++i) {
+    if (std::string_view(kArticleFields[i].name) != name) continue;
+    if (kArticleFields[i].type != type) throw "the field has another type in the article layout";
+    return static_cast<int>(i) + 1;
+  }
+  throw "the article layout has no such field";
+}
 
 // Lengths of the text fields, where values are cut.
 inline constexpr std::size_t kRecTypeLength = 20;
