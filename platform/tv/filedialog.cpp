@@ -149,6 +149,27 @@ std::string TFileList::GetText(int item, int maxLen) {
   return items_[static_cast<size_t>(item)].name.substr(0, static_cast<size_t>(std::max(0, maxLen)));
 }
 
+void TFileList::HandleEvent(TEvent& event) {
+  if (event.what == evKeyDown && (state & sfFocused) && !(event.keyDown.shift & (kbAltShift | kbCtrlShift))) {
+    const unsigned char ch = event.keyDown.charCode;
+    if (ch > ' ' && ch < 0x80 && std::isalnum(ch) && !items_.empty()) {
+      const int n = static_cast<int>(items_.size());
+      for (int step = 1; step <= n; ++step) {
+        const int i = (focused + step) % n;
+        const std::string& name = items_[static_cast<size_t>(i)].name;
+        const char first = name.size() > 1 && name[0] == '[' ? name[1] : name[0];
+        if (Upper(first) == Upper(static_cast<char>(ch))) {
+          FocusItem(i);
+          break;
+        }
+      }
+      ClearEvent(event);
+      return;
+    }
+  }
+  TListViewer::HandleEvent(event);
+}
+
 const TFileItem* TFileList::Focused() const {
   if (focused < 0 || focused >= static_cast<int>(items_.size())) return nullptr;
   return &items_[static_cast<size_t>(focused)];

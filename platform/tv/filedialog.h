@@ -53,6 +53,8 @@ class TFileList : public TListViewer {
  public:
   TFileList(const TRect& bounds, TScrollBar* vScrollBar);
   std::string GetText(int item, int maxLen) override;
+  // A letter or digit moves the focus to the next entry that starts with it.
+  void HandleEvent(TEvent& event) override;
   void FocusItem(int item) override;
   void SelectItem(int item) override;
   void NewList(std::vector<TFileItem> items);

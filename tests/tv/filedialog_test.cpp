@@ -183,6 +183,22 @@ TEST_F(FileDialogTest, TheListEntersFoldersAndChoosesFiles) {
   delete d;
 }
 
+TEST_F(FileDialogTest, ALetterInTheListGoesToTheNextEntryWithIt) {
+  TFileDialog* d = Make();
+  term.Key(kbTab);
+  term.Type("d");
+  term.Then([&] { EXPECT_EQ(d->fileName->data, "DBF002.DBF") << "the next one after the focused DBF001.DBF"; });
+  term.Type("s");
+  term.Then([&] { EXPECT_EQ(d->fileName->data, "SUB\\DBF???.DBF"); });
+  term.Type("c");
+  term.Then([&] { EXPECT_EQ(d->fileName->data, "C:\\DBF???.DBF") << "a drive by its letter"; });
+  term.Type("x");
+  term.Then([&] { EXPECT_EQ(d->fileName->data, "C:\\DBF???.DBF") << "no entry: the focus stays"; });
+  term.Key(kbEsc);
+  EXPECT_EQ(Run(d), cmCancel);
+  delete d;
+}
+
 TEST_F(FileDialogTest, DoubleClickOnAFileChoosesItAndOpenEndsWithItsCommand) {
   TFileDialog* d = Make();
   term.Then([&] {
