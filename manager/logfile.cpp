@@ -1,7 +1,10 @@
 #include "manager/logfile.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
-#include <array>
 
 #include "platform/dos/dos.h"
 
@@ -14,12 +17,22 @@ constexpr uint8_t kOpenReadDenyNone = 0x40;
 constexpr uint32_t kScanChunk = 1u << 20;
 constexpr uint32_t kBlockChunk = 1u << 16;
 
-// Bytes that end a line or the text.
-struct Specials {
-  std::array<bool, 256> is{};
-  Specials() { is['\r'] = is['\n'] = is[kCtrlZ] = true; }
-};
-const Specials kSpecials;
+// The first byte in [p, end) that ends a line or the text (CR, LF, Ctrl-Z), or end. Sixteen
+// bytes are compared at once where the processor has SSE2 (every x86-64 does); the bytes
+// found are the same either way.
+const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, z));
+    if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n' || *p == kCtrlZ) return p;
+  return end;
+}
 
 // Splits a stretch of the file into lines, chunk by chunk, with the DOS text-file rules.
 // The callbacks see each line's start position and (for Feed's caller) its bytes.
@@ -55,8 +68,7 @@ class LineSplitter {
         if (!onEnd()) return true;
         continue;
       }
-      uint32_t j = i;
-      while (j < n && !kSpecials.is[data[j]]) ++j;
+      const auto j = static_cast<uint32_t>(FindLineEnd(data + i, data + n) - data);
       onBytes(data + i, j - i);
       i = j;
     }
@@ -81,8 +93,7 @@ class LineSplitter {
 LogFile::~LogFile() { Close(); }
 
 void LogFile::Close() {
-  if (handle_ != 0) dos::Close(handle_);
-  handle_ = 0;
+  file_.Close();
   textEnd_ = 0;
   lines_ = 0;
   longest_ = 0;
@@ -93,11 +104,8 @@ void LogFile::Close() {
 
 uint16_t LogFile::Open(std::string_view name) {
   Close();
-  uint16_t code = dos::Open(name, kOpenReadDenyNone, handle_);
-  if (code != 0) {
-    handle_ = 0;
-    return code;
-  }
+  uint16_t code = file_.Open(name, kOpenReadDenyNone);
+  if (code != 0) return code;
   code = Scan();
   if (code != 0) Close();
   return code;
@@ -105,7 +113,7 @@ uint16_t LogFile::Open(std::string_view name) {
 
 uint16_t LogFile::Scan() {
   uint32_t size = 0;
-  if (uint16_t code = dos::FileSize(handle_, size)) return code;
+  if (uint16_t code = dos::FileSize(file_.get(), size)) return code;
   textEnd_ = size;
   std::vector<uint8_t> buffer(std::min(size, kScanChunk));
   LineSplitter split;
@@ -123,7 +131,7 @@ uint16_t LogFile::Scan() {
   for (uint32_t pos = 0; pos < size;) {
     uint32_t moved = 0;
     uint32_t want = std::min<uint32_t>(size - pos, static_cast<uint32_t>(buffer.size()));
-    if (uint16_t code = dos::ReadAt(handle_, pos, buffer.data(), want, moved)) return code;
+    if (uint16_t code = dos::ReadAt(file_.get(), pos, buffer.data(), want, moved)) return code;
     if (moved == 0) {  // the file shrank while we read it
       textEnd_ = pos;
       break;
@@ -167,7 +175,7 @@ const LogFile::Block& LogFile::LoadBlock(uint32_t number) {
   for (uint32_t pos = start; pos < end && !done;) {
     uint32_t moved = 0;
     uint32_t want = std::min<uint32_t>(end - pos, static_cast<uint32_t>(buffer.size()));
-    if (dos::ReadAt(handle_, pos, buffer.data(), want, moved) != 0 || moved == 0) break;
+    if (dos::ReadAt(file_.get(), pos, buffer.data(), want, moved) != 0 || moved == 0) break;
     uint32_t zAt = 0;
     if (!split.Feed(buffer.data(), moved, pos, onStart, onBytes, onEnd, &zAt)) break;
     pos += moved;
@@ -176,7 +184,7 @@ const LogFile::Block& LogFile::LoadBlock(uint32_t number) {
 }
 
 std::string LogFile::Line(uint32_t i) {
-  if (i >= lines_ || handle_ == 0) return {};
+  if (i >= lines_ || !file_.IsOpen()) return {};
   const Block& block = LoadBlock(i / kLinesPerBlock);
   uint32_t k = i % kLinesPerBlock;
   return k < block.lines.size() ? block.lines[k] : std::string();

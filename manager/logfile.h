@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/file_handle.h"
+
 namespace kade {
 
 inline constexpr uint32_t kMaxLogLine = 4096;
@@ -33,7 +35,7 @@ class LogFile {
   // after a failure the log is empty. Opening again first closes the previous file.
   uint16_t Open(std::string_view name);
   void Close();
-  bool IsOpen() const { return handle_ != 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   // Lines and the length of the longest (after cutting at kMaxLogLine).
   uint32_t LineCount() const { return lines_; }
@@ -56,7 +58,7 @@ class LogFile {
   const Block& LoadBlock(uint32_t block);
   uint16_t Scan();
 
-  int handle_ = 0;
+  dos::FileHandle file_;
   uint32_t textEnd_ = 0;  // where the text ends (the file's size, or its first Ctrl-Z)
   uint32_t lines_ = 0;
   uint32_t longest_ = 0;

@@ -41,6 +41,30 @@ TEST(LogFile, LineEndsAndTheEndOfTheText) {
   }
 }
 
+// The line ends and the Ctrl-Z are found at every place of the sixteen bytes the scan
+// compares at once: lines of 0 to 40 characters with every kind of end, a Ctrl-Z last.
+TEST(LogFile, LineEndsAtEveryPlaceOfTheScansBlocks) {
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  for (int zAt = 0; zAt < 3; ++zAt) {
+    std::string bytes;
+    std::vector<std::string> lines;
+    for (int length = 0; length <= 40; ++length) {
+      std::string line;
+      for (int k = 0; k < length; ++k) line += static_cast<char>('a' + (k + length) % 26);
+      bytes += line + ends[length % 3];
+      lines.push_back(line);
+    }
+    bytes += std::string(static_cast<size_t>(zAt), 'z') + "\x1A" + "never shown\r\n";
+    if (zAt > 0) lines.push_back(std::string(static_cast<size_t>(zAt), 'z'));
+    TempDir dir;
+    WriteFile(dir.File("BBS.LOG"), bytes);
+    LogFile log;
+    ASSERT_EQ(log.Open(dir.File("BBS.LOG")), 0);
+    EXPECT_EQ(AllLines(log), lines) << "Ctrl-Z after " << zAt << " characters";
+    EXPECT_EQ(log.LongestLine(), 40u);
+  }
+}
+
 TEST(LogFile, LongestLineAndCutLines) {
   TempDir dir;
   std::string wide(kade::kMaxLogLine + 100, 'w');
