@@ -47,13 +47,11 @@ TMenuBar* TExtractorApp::InitMenuBar(TRect r) {
 
 TStatusLine* TExtractorApp::InitStatusLine(TRect r) {
   r.a.y = r.b.y - 1;
-  return new TStatusLine(r, {{0, 0xEFFF,
-                              {{"~Alt-X~ Exit", AltCode('X'), cmQuit},
-                               {"~Alt-F3~ Close", kbAltF3, cmClose},
-                               {"~F1~ Help", kbF1, cmExtractHelp},
-                               {"", kbF10, cmMenu},
-                               {"", kbF5, cmZoom},
-                               {"", kbCtrlF5, cmResize}}}});
+  std::vector<TStatusItem> items{{"~Alt-X~ Exit", AltCode('X'), cmQuit},
+                                  {"~Alt-F3~ Close", kbAltF3, cmClose},
+                                  {"~F1~ Help", kbF1, cmExtractHelp}};
+  for (TStatusItem& k : StdStatusKeys()) items.push_back(std::move(k));
+  return new TStatusLine(r, {{0, 0xEFFF, std::move(items)}});
 }
 
 const TPalette& TExtractorApp::GetPalette() const {

@@ -541,6 +541,13 @@ void TMenuBox::Draw() {
 }
 
 // ---- Status line ----
+std::vector<TStatusItem> StdStatusKeys() {
+  return {
+      {"", AltCode('X'), cmQuit}, {"", kbF10, cmMenu}, {"", kbAltF3, cmClose},  {"", kbF5, cmZoom},
+      {"", kbCtrlF5, cmResize},   {"", kbF6, cmNext},  {"", kbShiftF6, cmPrev},
+  };
+}
+
 TStatusLine::TStatusLine(const TRect& bounds, std::vector<TStatusDef> aDefs) : TView(bounds), defs(std::move(aDefs)) {
   options |= ofPreProcess;
   eventMask |= evBroadcast;

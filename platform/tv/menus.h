@@ -92,6 +92,11 @@ struct TStatusDef {
   std::vector<TStatusItem> items;
 };
 
+// The framework's standard hidden status keys: Alt-X quit, F10 menu, Alt-F3 close, F5 zoom,
+// Ctrl-F5 resize, F6 and Shift-F6 next and previous window; a status definition appends
+// them to its own items.
+std::vector<TStatusItem> StdStatusKeys();
+
 class TStatusLine : public TView {
  public:
   TStatusLine(const TRect& bounds, std::vector<TStatusDef> defs);
