@@ -88,6 +88,8 @@ void HeadlessTerminal::Resume() {
   screen::Screen().MarkAllDirty();
 }
 
+bool HeadlessTerminal::InputPending() { return !script_.empty() && script_.front().kind == Step::kInput; }
+
 bool HeadlessTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
   Present();
   while (!script_.empty() && script_.front().kind == Step::kAction) {

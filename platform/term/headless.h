@@ -61,6 +61,9 @@ class HeadlessTerminal : public Terminal {
   void Suspend() override;
   void Resume() override;
   bool Wait(int timeoutMs, std::vector<InputEvent>& out) override;
+  // True when the script's next step is input (a key, a click, a resize): actions and
+  // pauses belong to the moments the program waits, so a job polling meanwhile sees none.
+  bool InputPending() override;
   void Present() override;
   int Colors() const override { return colors_; }
   uint64_t NowMs() const override { return nowMs_; }

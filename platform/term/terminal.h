@@ -40,6 +40,10 @@ class Terminal : public screen::Presenter {
   // time (a signal); appends what arrived. Returns false when it timed out with nothing.
   virtual bool Wait(int timeoutMs, std::vector<InputEvent>& out) = 0;
 
+  // Whether a Wait(0) may find input: a long job asks before it polls for the sysop's
+  // keys. The real back ends simply look (true); the headless one answers from its script.
+  virtual bool InputPending() { return true; }
+
   // Sends the cells of the screen buffer that changed since the last call.
   void Present() override = 0;
 

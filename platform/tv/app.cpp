@@ -201,6 +201,23 @@ uint16_t TProgram::GetHelpCtx() {
 
 void TProgram::PutEvent(TEvent& event) { pending_ = event; }
 
+bool TProgram::PollEvent(TEvent& event) {
+  if (input_.empty() && terminal_.InputPending()) {
+    std::vector<term::InputEvent> got;
+    terminal_.Wait(0, got);
+    for (auto& g : got) input_.push_back(g);
+  }
+  while (!input_.empty()) {
+    term::InputEvent in = input_.front();
+    input_.pop_front();
+    if (!Translate(in, event)) continue;
+    FilterEvent(event);
+    if (event.what != evNothing) return true;
+  }
+  event = TEvent{};
+  return false;
+}
+
 bool TProgram::Translate(const term::InputEvent& in, TEvent& e) {
   e = TEvent{};
   if (in.kind == term::InputEvent::kResize) {

@@ -68,6 +68,10 @@ class TProgram : public TGroup {
 
   void GetEvent(TEvent& event) override;
   void PutEvent(TEvent& event) override;
+  // Without waiting: the next input event that has arrived, translated and filtered as
+  // GetEvent does; false when there is none. A long job that runs inside a command calls
+  // it to see the sysop's Esc; what it does not want is gone.
+  bool PollEvent(TEvent& event);
   // Sees every fetched event before anything else (before the status line); may clear it.
   virtual void FilterEvent(TEvent& event) { (void)event; }
   void HandleEvent(TEvent& event) override;

@@ -1,0 +1,133 @@
+#include "manager/import_dialog.h"
+
+#include "articles/import.h"
+#include "manager/app_commands.h"
+#include "manager/job_progress.h"
+#include "manager/list_dialog.h"
+#include "manager/resources.h"
+#include "platform/tv/app.h"
+
+namespace kade {
+
+using namespace kade::tv;
+
+namespace {
+
+// Row 11 is free of the job's own messages; row 13 takes a second note.
+constexpr int kCountRow = 11, kSecondNoteRow = 13;
+
+// A note cut to the width of a message row.
+std::string Fit(std::string_view text) { return std::string(text.substr(0, kImportWidth)); }
+
+}  // namespace
+
+// The import's messages, the record count on row 11, the notes and the stop request.
+class ImportDialogProgress : public DialogJobProgress {
+ public:
+  explicit ImportDialogProgress(ImportDialog& dialog)
+      : DialogJobProgress(ConsoleImportProgress(Str, &dialog.Record())),
+        dialog_(dialog),
+        rows_(dialog.Rows(kImportColumn, kImportWidth)) {}
+
+  void TableStarted(std::string_view table) override {
+    DialogJobProgress::TableStarted(table);
+    ShowCount(0);
+  }
+  void RecordDone(uint32_t recordNumber) override { ShowCount(recordNumber); }
+  bool Cancelled() override {
+    if (!dialog_.StopRequested()) return false;
+    dialog_.stopped = true;
+    dialog_.stoppedTable = CurrentTable();
+    return true;
+  }
+  void TableFinished(const TableReport& report) override {
+    DialogJobProgress::TableFinished(report);
+    std::vector<std::string> notes = ImportNotes(report);
+    if (!notes.empty()) rows_.Show(kCountRow, kJobBlue, Fit(notes.front()));
+    dialog_.notes.insert(dialog_.notes.end(), notes.begin(), notes.end());
+  }
+  void Notice(std::string_view text) override {
+    rows_.Show(kCountRow, kJobBlue, Fit(text));
+    dialog_.notes.emplace_back(text);
+  }
+
+ private:
+  void ShowCount(uint32_t records) { rows_.Show(kCountRow, kJobBlue, Str(kRecordsReadText) + std::to_string(records)); }
+
+  ImportDialog& dialog_;
+  ConsoleRows rows_;
+};
+
+std::vector<std::string> ImportNotes(const TableReport& report) {
+  std::vector<std::string> notes;
+  if (report.stopped) return notes;
+  const std::string text = report.table + ".TXT";
+  if (report.linesAfterCtrlZ > 0)
+    notes.push_back(text + ": " + std::to_string(report.linesAfterCtrlZ) + Str(kLinesAfterCtrlZText));
+  if (report.lastRecordUnended) notes.push_back(text + Str(kUnendedRecordText));
+  return notes;
+}
+
+ImportDialog::ImportDialog() : TJobDialog(TRect(10, 1, 72, 19), Str(kImportTitle), kPhaseNew) {
+  SetBusy(cmImport, true);
+  HelpAllowed = 0;
+  InsertEmptyView(TRect(10, 1, 55, 17));
+  InsertButtons(TRect(14, 14, 24, 16), TRect(27, 14, 37, 16));
+}
+
+ImportDialog::~ImportDialog() {
+  HelpAllowed = 1;
+  SetBusy(cmImport, false);
+}
+
+void ImportDialog::HandleEvent(TEvent& event) {
+  JobDialogBeep(event);
+  TJobDialog::HandleEvent(event);
+}
+
+void ImportDialog::ShowIntro() {
+  ConsoleRows rows = Rows(kImportColumn, kImportWidth);
+  rows.Put(8, kJobBlack, Str(kImportIntro1));
+  rows.Put(9, kJobBlack, Str(kImportIntro2));
+}
+
+bool ImportDialog::StopRequested() {
+  TProgram* app = TProgram::application;
+  if (!app) return false;
+  TEvent e;
+  bool stop = false;
+  while (app->PollEvent(e)) {
+    if (e.what == evKeyDown)
+      stop = stop || e.keyDown.keyCode == kbEsc || (e.keyDown.keyCode == kbEnter && cancelButton->amDefault);
+    else if (e.what == evMouseDown)
+      stop = stop || cancelButton->MouseInView(e.mouse.where);
+  }
+  return stop;
+}
+
+void ImportDialog::RunJob() {
+  ImportDialogProgress progress(*this);
+  try {
+    counter = ImportAllTextFiles(progress);
+  } catch (RunError& error) {
+    const std::string& table = progress.CurrentTable();
+    NameFailure(error, table.empty() ? std::string("searching the import texts")
+                                     : "importing " + table + ".TXT into " + table + ".DBF");
+    throw;
+  }
+}
+
+void ImportDialog::ShowResult() {
+  ConsoleRows rows = Rows(kImportColumn, kImportWidth);
+  rows.Show(8, kJobBlue, Str(stopped ? kImportStoppedText : kJobFinishedText));
+  rows.Show(10, kJobBlue, Str(kImportCountText) + std::to_string(counter));
+  rows.Show(12, kJobBlack, Str(kJobCloseText));
+  std::vector<std::string> lines = notes;
+  if (stopped) lines.insert(lines.begin(), Str(kLeftAsItWasText) + stoppedTable + ".DBF");
+  if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
+  else rows.Show(kCountRow, kJobBlue, Fit(lines[0]));
+  if (lines.size() == 2) rows.Show(kSecondNoteRow, kJobBlue, Fit(lines[1]));
+  else if (lines.size() > 2) rows.Show(kSecondNoteRow, kJobBlue, Str(kMoreNotesText) + std::to_string(lines.size() - 1));
+}
+
+}  // namespace kade

@@ -1,0 +1,61 @@
+// The import dialog of the Articles menu: OK rebuilds every DBFnnn.DBF of the door's
+// directory from its DBFnnn.TXT (articles/import.h) and shows how many texts were imported;
+// afterwards OK or Cancel closes it. Cancel, Esc and Enter close it at any time before OK.
+//
+// The messages go straight onto the console at column 20 (rows cleared with 46 blanks),
+// black or blue on light grey. While a text is imported, row 11 shows the records read so
+// far; the import is paced by the record identifiers (about a hundred records a second),
+// so a long text takes a while. Esc, Enter (Cancel is the default button) or a click on
+// Cancel during the import stops it after the current record: the table being built aside
+// is dropped, every old table stays as it was, and the dialog says the import was stopped.
+//
+// What the import could not store is told on row 11 (and row 13) when it is done: lines
+// after a Ctrl-Z, a last record without its end line, remarks on the folder. F1 opens no
+// help while the dialog exists. A failure of the import ends the program through the
+// run-time error handler with a notice naming the text and the table; the old table stays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jobs/job_dialog.h"
+
+namespace kade {
+
+// Resource strings of the dialog (1606 and 1608 are shared with the list dialog).
+inline constexpr uint16_t kImportTitle = 1609, kImportIntro1 = 1610, kImportIntro2 = 1611,
+                          kImportCountText = 1607, kRecordsReadText = 1612, kImportStoppedText = 1613,
+                          kLeftAsItWasText = 1614, kLinesAfterCtrlZText = 1615, kUnendedRecordText = 1616,
+                          kMoreNotesText = 1617;
+
+class ImportDialog : public TJobDialog {
+ public:
+  ImportDialog();
+  ~ImportDialog() override;
+  void HandleEvent(tv::TEvent& event) override;
+
+  // The number of texts imported completely.
+  unsigned counter = 0;
+  // Whether the sysop stopped the import, and the table it was building then.
+  bool stopped = false;
+  std::string stoppedTable;
+  // What the import could not store, one sentence each (CP437).
+  std::vector<std::string> notes;
+
+ protected:
+  void RunJob() override;
+  void ShowIntro() override;
+  void ShowResult() override;
+
+ private:
+  // True when the sysop asked to stop: Esc, Enter while Cancel is the default button, or a
+  // click on Cancel. Other input during the import is dropped.
+  bool StopRequested();
+  friend class ImportDialogProgress;
+};
+
+// The notes of one imported text, as the dialog shows them.
+std::vector<std::string> ImportNotes(const TableReport& report);
+
+}  // namespace kade

@@ -1,0 +1,44 @@
+// What the manager's list and import dialogs add to the console messages of their jobs
+// (jobs/console_progress.h): the table being worked on, so that the notice of a failure can
+// name its files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "jobs/console_progress.h"
+#include "platform/runtime/runtime.h"
+
+namespace kade {
+
+// Hands every report on to the console messages and remembers the table in work.
+class DialogJobProgress : public JobProgress {
+ public:
+  explicit DialogJobProgress(ConsoleTableJobProgress console) : console_(std::move(console)) {}
+
+  void JobStarted() override { console_.JobStarted(); }
+  void Searching() override { console_.Searching(); }
+  void FileFound(std::string_view table) override { console_.FileFound(table); }
+  void TableStarted(std::string_view table) override {
+    table_ = std::string(table);
+    console_.TableStarted(table);
+  }
+  void TableFinished(const TableReport& report) override {
+    table_.clear();
+    console_.TableFinished(report);
+  }
+
+  // The table started and not yet finished ("" between tables).
+  const std::string& CurrentTable() const { return table_; }
+
+ private:
+  ConsoleTableJobProgress console_;
+  std::string table_;
+};
+
+// Gives a run-time error of a job the subject the error notice shows, unless it has one.
+inline void NameFailure(RunError& error, const std::string& subject) {
+  if (!error.isHalt() && error.subject().empty()) error.SetSubject(subject);
+}
+
+}  // namespace kade

@@ -1,0 +1,63 @@
+#include "manager/list_dialog.h"
+
+#include "articles/listing.h"
+#include "common/utils.h"
+#include "manager/app_commands.h"
+#include "manager/job_progress.h"
+#include "manager/resources.h"
+#include "platform/dos/dos.h"
+
+namespace kade {
+
+using namespace kade::tv;
+
+void JobDialogBeep(const TEvent& event) {
+  if (event.what != evCommand) return;
+  if (event.message.command == cmOK) Beep(kBeepOk);
+  else if (event.message.command == cmCancel) Beep(kBeepCancel);
+}
+
+ListDialog::ListDialog() : TJobDialog(TRect(10, 1, 72, 19), Str(kListTitle), kPhaseNew) {
+  SetBusy(cmArticleLists, true);
+  HelpAllowed = 0;
+  InsertEmptyView(TRect(10, 1, 55, 17));
+  InsertButtons(TRect(14, 14, 24, 16), TRect(27, 14, 37, 16));
+}
+
+ListDialog::~ListDialog() {
+  HelpAllowed = 1;
+  SetBusy(cmArticleLists, false);
+}
+
+void ListDialog::HandleEvent(TEvent& event) {
+  JobDialogBeep(event);
+  TJobDialog::HandleEvent(event);
+}
+
+void ListDialog::ShowIntro() {
+  ConsoleRows rows = Rows(kListColumn, kListWidth);
+  rows.Show(8, kJobBlack, Str(kListIntro1));
+  rows.Show(9, kJobBlack, Str(kListIntro2));
+}
+
+void ListDialog::RunJob() {
+  DialogJobProgress progress(ConsoleListProgress(Str, &Record()));
+  try {
+    counter = ListAllDatabases(Str, progress, dos::Now());
+  } catch (RunError& error) {
+    const std::string& table = progress.CurrentTable();
+    NameFailure(error, table.empty() ? std::string("writing ") + kListFileName
+                                     : "listing " + table + ".DBF into " + kListFileName +
+                                           MemoFileNote(error.code(), table));
+    throw;
+  }
+}
+
+void ListDialog::ShowResult() {
+  ConsoleRows rows = Rows(kListColumn, kListWidth);
+  rows.Show(8, kJobBlue, Str(kJobFinishedText));
+  rows.Show(10, kJobBlue, Str(kListCountText) + std::to_string(counter));
+  rows.Show(12, kJobBlack, Str(kJobCloseText));
+}
+
+}  // namespace kade

@@ -1,0 +1,40 @@
+// The database listing dialog of the Articles menu: OK writes every article table of the
+// door's directory into KADELST.TXT (articles/listing.h) and shows how many were listed;
+// afterwards OK or Cancel closes it. Cancel, Esc and Enter close it at any time.
+//
+// The messages go straight onto the console at column 14 (rows cleared with 51 blanks),
+// black or blue on light grey. F1 opens no help while the dialog exists. A failure of the
+// listing ends the program through the run-time error handler with a notice that names the
+// table or the list file; KADELST.TXT is written aside, so the old one stays whole.
+#pragma once
+
+#include <cstdint>
+
+#include "jobs/job_dialog.h"
+
+namespace kade {
+
+// Resource strings of the dialog.
+inline constexpr uint16_t kListTitle = 1704, kListIntro1 = 1702, kListIntro2 = 1703, kListCountText = 1708,
+                          kJobFinishedText = 1606, kJobCloseText = 1608;
+
+class ListDialog : public TJobDialog {
+ public:
+  ListDialog();
+  ~ListDialog() override;
+  void HandleEvent(tv::TEvent& event) override;
+
+  // The number of tables the listing counted.
+  unsigned counter = 0;
+
+ protected:
+  void RunJob() override;
+  void ShowIntro() override;
+  void ShowResult() override;
+};
+
+// The beeps every job dialog of the manager gives: OK's beep for cmOK, the cancel beep for
+// cmCancel (Esc, the Cancel button, the close icon).
+void JobDialogBeep(const tv::TEvent& event);
+
+}  // namespace kade
