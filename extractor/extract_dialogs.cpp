@@ -29,7 +29,9 @@ class XarvoEmptyView : public TEmptyView {
   using TEmptyView::TEmptyView;
 };
 
-const TRect kDialogBounds(5, 3, 75, 15);
+// The dialog's right bound; on the screen, counted from 1, the column of its right frame.
+constexpr int kDialogRight = 75;
+const TRect kDialogBounds(5, 3, kDialogRight, 15);
 const TRect kEmptyBounds(5, 3, 60, 10);
 
 std::string Cut(std::string text) {
@@ -37,12 +39,31 @@ std::string Cut(std::string text) {
   return text;
 }
 
+// The room of a path shown in the dialog. The selected file's static text is 56 columns
+// wide; the created file's message may run to three columns inside the right frame, as it
+// starts three columns inside the left one (columns 10 to 71 of the screen).
+constexpr size_t kSelectedPathRoom = 56 - 15;  // after "Selected File: "
+constexpr size_t kCreatedPathRoom = (kDialogRight - 1 - 3) - kExtractColumn + 1 - 14;  // after "Created File: "
+
+// A path in `room` columns: whole when it fits, else "..." and the end of it from a
+// separator on, so that the file name stays in sight and no folder is shown cut. A host
+// path can be far longer than the DOS paths the dialog was laid out for; written whole it
+// would run over the frame and wrap into the next row.
+std::string FitPath(const std::string& path, size_t room) {
+  if (path.size() <= room) return path;
+  if (room <= 3) return path.substr(path.size() - room);
+  std::string tail = path.substr(path.size() - (room - 3));
+  const size_t sep = tail.find_first_of("\\/");
+  if (sep != std::string::npos && sep + 1 < tail.size()) tail.erase(0, sep);
+  return "..." + tail;
+}
+
 }  // namespace
 
 TExtractDialog::TExtractDialog(std::string title, TEmptyView* emptyView, Extraction extract, std::string fieldNote)
     : TJobDialog(kDialogBounds, std::move(title), kPhaseWaiting), extract_(extract), fieldNote_(std::move(fieldNote)) {
   InsertEmptyView(emptyView);
-  Insert(new TStaticText(TRect(4, 2, 60, 3), "Selected File: " + SelectedFile));
+  Insert(new TStaticText(TRect(4, 2, 60, 3), "Selected File: " + FitPath(SelectedFile, kSelectedPathRoom)));
   Insert(new TStaticText(TRect(4, 4, 60, 5), "Start Extraction to a KadeDoor Database-Text file ???"));
   Insert(new TStaticText(TRect(4, 5, 60, 6), std::string(53, '=')));
   InsertButtons(TRect(14, 8, 24, 10), TRect(27, 8, 37, 10));
@@ -83,7 +104,7 @@ void TExtractDialog::ShowResult() {
     rows.Show(kRowFinished, kJobBlack, "Nothing written.  Press a key.....");
     return;
   }
-  rows.Put(kRowCreated, kJobBlack, "Created File: " + CreatedFile);
+  rows.Put(kRowCreated, kJobBlack, "Created File: " + FitPath(CreatedFile, kCreatedPathRoom));
   if (std::string note = ChangedLinesNote(result_); !note.empty()) rows.Put(kRowNote, kJobBlack, note);
   rows.Show(kRowFinished, kJobBlack, "Ok, finished !!!  Press a key.....");
   if (std::string note = DifferingKeysNote(result_); !note.empty()) rows.Show(kRowKeys, kJobBlack, note);

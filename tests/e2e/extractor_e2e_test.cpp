@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 std::string Extractor() { return BinDir() + "/kadeext"; }
 
-class E2EExtractor : public ::testing::Test {
+class E2eExtractor : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
@@ -35,7 +35,7 @@ class E2EExtractor : public ::testing::Test {
   TempDir root_;
 };
 
-TEST_F(E2EExtractor, DoorExtractionByKeysIn80x24) {
+TEST_F(E2eExtractor, DoorExtractionByKeysIn80x24) {
   TmuxSession s(root_.File("door"), Extractor(), 80, 24);
   ASSERT_TRUE(s.WaitFor("KadeDoor Extracter v1.00")) << s.Screen();
   EXPECT_TRUE(s.WaitForRow(23, "Alt-X Exit  Alt-F3 Close  F1 Help")) << s.Screen();

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "articles/import.h"
+#include "articles/layout.h"
 #include "common/utils.h"
+#include "engine/dbftable.h"
 #include "engine/uniquename.h"
 #include "extractor/batch.h"
 #include "extractor/extract_dialogs.h"
@@ -247,6 +249,66 @@ TEST_F(ExtractorAppTest, DoorExtractionByKeysWritesWhatTheBatchCommandWrites) {
   ASSERT_TRUE(test::Exists(dir_.File("DBF001.CVT")));
   EXPECT_EQ(test::ReadFile(dir_.File("DBF001.CVT")), BatchCvt(true, dir_.File("door/DBF001.DBF")));
   EXPECT_FALSE(test::Exists(dir_.File("door/DBF001.CVT")));
+}
+
+// Host paths can be far longer than the dialog was laid out for: the selected and the
+// created file are shown shortened in front, inside the frame, the file name in sight.
+TEST_F(ExtractorAppTest, LongPathsStayInsideTheDialog) {
+  const std::string deep = "a-rather-long-folder-name/another-long-folder-name/and-one-more";
+  DoorTable(deep + "/door", "DBF001", "DBF001.TXT");
+  fs::create_directories(dir_.File(deep + "/out"));
+  fs::current_path(dir_.File(deep + "/out"));
+  CloseInfo();
+  OpenDialog<DoorExtractDialog>(dir_.File(deep + "/door/DBF001.DBF"));
+  term_.Then([&] {
+    EXPECT_EQ(At(10, 7, 51), "Selected File: .../and-one-more/door/DBF001.DBF    ") << term_.Text();
+    EXPECT_EQ(At(75, 7, 1), "\xBA") << "the frame is whole";
+  });
+  term_.Key(AltCode('O'));
+  term_.Then([&] {
+    EXPECT_EQ(At(10, 9, 50), "Created File: .../and-one-more/out/DBF001.CVT     ") << term_.Text();
+    EXPECT_EQ(At(75, 9, 1), "\xBA") << "the frame is whole";
+    EXPECT_EQ(At(1, 10, 9), std::string(5, '\xB0') + "\xBA   ") << "nothing wrapped into the next row";
+    EXPECT_EQ(At(10, 11, 34), "Ok, finished !!!  Press a key.....");
+  });
+  term_.Key(kbEnter);
+  RunToQuit();
+  EXPECT_EQ(CreatedFile, dir_.File(deep + "/out/DBF001.CVT")) << "the value itself is whole";
+  EXPECT_TRUE(test::Exists(CreatedFile));
+}
+
+// The texts the import text cannot hold as they are and the values it cannot carry per
+// record are told on the message rows 10 and 12.
+TEST_F(ExtractorAppTest, MendedLinesAndDifferingKeysAreToldOnTheMessageRows) {
+  DoorTable("", "DBF001", "DBF001.TXT");
+  {
+    DbfTable t("DBF001");
+    t.Open();
+    t.BlankRecord();
+    t.PutText("RECTYPE", "A");
+    t.PutText("ITEM", "two\rlines");
+    t.PutText("SELL_PRICE", "2");
+    t.PutText("VALUTA", "EUR");
+    t.PutText("KADETYPE", "MEMO");
+    for (int i = 0; i < 5; ++i) t.PutNumber(std::string(field::kTransfer[i]), -1);
+    t.PutMemoLine(0, "@TAX=99");
+    t.SaveMemo(field::kArticle);
+    t.AppendRecord();
+  }
+  CloseInfo();
+  OpenDialog<DoorExtractDialog>(dir_.File("DBF001.DBF"));
+  term_.Key(AltCode('O'));
+  term_.Then([&] {
+    EXPECT_EQ(At(10, 9, 14), "Created File: ") << term_.Text();
+    EXPECT_EQ(At(10, 10, 46), "2 lines changed: CR, LF, Ctrl-Z or a leading @") << term_.Text();
+    EXPECT_EQ(At(10, 11, 34), "Ok, finished !!!  Press a key.....");
+    EXPECT_EQ(At(10, 12, 40), "VALUTA differs in 1 record from record 1");
+  });
+  term_.Key(kbEnter);
+  RunToQuit();
+  std::string cvt = test::ReadFile(dir_.File("DBF001.CVT"));
+  EXPECT_NE(cvt.find("two lines"), std::string::npos);
+  EXPECT_NE(cvt.find("\r\n @TAX=99\r\n"), std::string::npos);
 }
 
 TEST_F(ExtractorAppTest, XarvoExtractionByKeysWritesWhatTheBatchCommandWrites) {
