@@ -1,13 +1,11 @@
 #include "manager/dialog_record.h"
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "common/utils.h"
 #include "platform/dos/bytes.h"
 #include "platform/tv/app.h"
-#include "platform/tv/inputline.h"
 
 namespace kade {
 
@@ -45,8 +43,6 @@ uint16_t DialogRecord::Word(std::size_t index) const {
 void FillDialog(tv::TDialog* dialog, const DialogRecord& record) {
   if (dialog->DataSize() != record.Size()) throw std::logic_error("the dialog's data does not match its record");
   dialog->SetData(record.Data());
-  for (tv::TView* view : dialog->Views())
-    if (auto* line = dynamic_cast<tv::TInputLine*>(view); line && !line->GetState(tv::sfSelected)) line->SelectAll(false);
 }
 
 uint16_t ExecuteWithRecord(tv::TDialog* dialog, DialogRecord& record) {

@@ -48,9 +48,9 @@ class DialogRecord {
   std::vector<uint8_t> bytes_;
 };
 
-// Fills `dialog` from `record`. The input lines that are not the dialog's current view are
-// left showing their text from its start, with nothing selected (as after they lose the
-// focus), so a short number field shows "26" rather than its scrolled end.
+// Fills `dialog` from `record` (SetData): an input line that is not the dialog's current
+// view shows its text from its start with nothing selected, so a short number field shows
+// "26" rather than its scrolled end.
 void FillDialog(tv::TDialog* dialog, const DialogRecord& record);
 
 // Runs `dialog` modally on the desktop with `record` as its data, reads the data back
