@@ -1,6 +1,9 @@
 #include "manager/import_dialog.h"
 
+#include <algorithm>
+
 #include "articles/import.h"
+#include "common/refusal.h"
 #include "manager/app_commands.h"
 #include "manager/job_progress.h"
 #include "manager/list_dialog.h"
@@ -109,6 +112,10 @@ void ImportDialog::RunJob() {
   ImportDialogProgress progress(*this);
   try {
     counter = ImportAllTextFiles(progress);
+  } catch (const JobRefused& refused) {
+    // Another import in this folder, a link where a table is built: the sysop can act on
+    // it, so the dialog says why instead of ending the manager.
+    refusal = refused.sentence();
   } catch (RunError& error) {
     const std::string& table = progress.CurrentTable();
     NameFailure(error, table.empty() ? std::string("searching the import texts")
@@ -119,15 +126,22 @@ void ImportDialog::RunJob() {
 
 void ImportDialog::ShowResult() {
   ConsoleRows rows = Rows(kImportColumn, kImportWidth);
-  rows.Show(8, kJobBlue, Str(stopped ? kImportStoppedText : kJobFinishedText));
+  rows.Show(8, kJobBlue, Str(!refusal.empty() ? kImportRefusedText : stopped ? kImportStoppedText : kJobFinishedText));
   rows.Show(10, kJobBlue, Str(kImportCountText) + std::to_string(counter));
   rows.Show(12, kJobBlack, Str(kJobCloseText));
   std::vector<std::string> lines = notes;
   if (stopped) lines.insert(lines.begin(), Str(kLeftAsItWasText) + stoppedTable + ".DBF");
+  if (!refusal.empty()) {
+    // The reason on the two note rows, broken at a blank.
+    std::size_t cut = refusal.size() <= kImportWidth ? refusal.size() : refusal.rfind(' ', kImportWidth);
+    if (cut == std::string::npos || cut == 0) cut = kImportWidth;
+    lines = {refusal.substr(0, cut), refusal.substr(std::min(refusal.size(), cut + 1))};
+    if (lines[1].empty()) lines.pop_back();
+  }
   if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
   else rows.Show(kCountRow, kJobBlue, Fit(lines[0]));
   if (lines.size() == 2) rows.Show(kSecondNoteRow, kJobBlue, Fit(lines[1]));
-  else if (lines.size() > 2) rows.Show(kSecondNoteRow, kJobBlue, Str(kMoreNotesText) + std::to_string(lines.size() - 1));
+  else if (lines.size() > 2 && refusal.empty()) rows.Show(kSecondNoteRow, kJobBlue, Str(kMoreNotesText) + std::to_string(lines.size() - 1));
 }
 
 }  // namespace kade

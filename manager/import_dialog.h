@@ -27,7 +27,7 @@ namespace kade {
 inline constexpr uint16_t kImportTitle = 1609, kImportIntro1 = 1610, kImportIntro2 = 1611,
                           kImportCountText = 1607, kRecordsReadText = 1612, kImportStoppedText = 1613,
                           kLeftAsItWasText = 1614, kLinesAfterCtrlZText = 1615, kUnendedRecordText = 1616,
-                          kMoreNotesText = 1617;
+                          kMoreNotesText = 1617, kImportRefusedText = 1618;
 
 class ImportDialog : public TJobDialog {
  public:
@@ -42,6 +42,9 @@ class ImportDialog : public TJobDialog {
   std::string stoppedTable;
   // What the import could not store, one sentence each (CP437).
   std::vector<std::string> notes;
+  // Why the import refused to go on (another import runs in this folder, a link where a
+  // table is built, ...); "" when it did not.
+  std::string refusal;
 
  protected:
   void RunJob() override;

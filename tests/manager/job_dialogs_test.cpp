@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -296,6 +299,45 @@ TEST_F(JobDialogsTest, LinesTheImportCouldNotStoreAreNoted) {
   });
   term.Key(tv::kbEsc);
   RunToQuit();
+}
+
+// An import while another runs in the folder (here a second process holds the lock): the
+// dialog says why and changes nothing, and the manager goes on.
+TEST_F(JobDialogsTest, AnImportWhileAnotherRunsIsRefusedInTheDialog) {
+  WriteFile(dir.File("DBF001.TXT"), ManyRecords(2));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    ImportLock lock(ImportLock::Use::kImport);
+    char b = 1;
+    if (write(ready[1], &b, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char b = 0;
+  ASSERT_EQ(read(ready[0], &b, 1), 1);
+  Command(cmImport);
+  term.Key(tv::AltCode('O'));
+  term.Then([&] {
+    auto* d = dynamic_cast<ImportDialog*>(Front());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->counter, 0u);
+    EXPECT_EQ(Trimmed(20, 8, 46), Str(kImportRefusedText));
+    // The reason on rows 11 and 13, broken at a blank.
+    EXPECT_EQ(Trimmed(20, 11, 46) + " " + Trimmed(20, 13, 46),
+              "another import runs in this folder (" + dos::CurrentDirectory() + "); nothing was changed")
+        << term.Text();
+  });
+  term.Key(tv::kbEsc);
+  RunToQuit();
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_FALSE(test::Exists(dir.File("DBF001.DBF")));
+  EXPECT_TRUE(TildeFiles() == std::vector<std::string>{"~KADEIMP.LOCK"}) << "only the other's lock";
 }
 
 // A failure inside a job ends the program through the run-time error handler; the error
