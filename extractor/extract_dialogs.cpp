@@ -1,5 +1,7 @@
 #include "extractor/extract_dialogs.h"
 
+#include <vector>
+
 #include "articles/progress.h"
 #include "common/runtime.h"
 #include "engine/engine_errors.h"
@@ -34,16 +36,24 @@ constexpr int kDialogRight = 75;
 const TRect kDialogBounds(5, 3, kDialogRight, 15);
 const TRect kEmptyBounds(5, 3, 60, 10);
 
-std::string Cut(std::string text) {
-  if (text.size() > static_cast<size_t>(kExtractWidth)) text.resize(static_cast<size_t>(kExtractWidth));
-  return text;
-}
+// The room of a message: it may run to three columns inside the right frame, as it starts
+// three columns inside the left one (columns 10 to 71 of the screen), past the 53 columns
+// that are cleared for it.
+constexpr size_t kMessageRoom = (kDialogRight - 1 - 3) - kExtractColumn + 1;
+// The room of a path: the selected file's static text is 56 columns wide.
+constexpr size_t kSelectedPathRoom = 56 - 15;                 // after "Selected File: "
+constexpr size_t kCreatedPathRoom = kMessageRoom - 14;        // after "Created File: "
 
-// The room of a path shown in the dialog. The selected file's static text is 56 columns
-// wide; the created file's message may run to three columns inside the right frame, as it
-// starts three columns inside the left one (columns 10 to 71 of the screen).
-constexpr size_t kSelectedPathRoom = 56 - 15;  // after "Selected File: "
-constexpr size_t kCreatedPathRoom = (kDialogRight - 1 - 3) - kExtractColumn + 1 - 14;  // after "Created File: "
+// A message in one or two rows of the room, broken at the last blank that lets the first
+// row fit; what does not fit into two rows is cut.
+std::vector<std::string> InRows(const std::string& text) {
+  if (text.size() <= kMessageRoom) return {text};
+  size_t brk = text.rfind(' ', kMessageRoom);
+  if (brk == std::string::npos || brk == 0) brk = kMessageRoom;
+  std::string rest = text.substr(brk);
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  return {text.substr(0, brk), rest.substr(0, kMessageRoom)};
+}
 
 // A path in `room` columns: whole when it fits, else "..." and the end of it from a
 // separator on, so that the file name stays in sight and no folder is shown cut. A host
@@ -99,8 +109,13 @@ void TExtractDialog::ShowResult() {
   rows.Clear(kRowNote, kJobBlack);
   rows.Clear(kRowCreated, kJobBlack);
   if (failed_) {
-    rows.Put(kRowCreated, kJobBlack, Cut(failure_));
-    if (!failureDetail_.empty()) rows.Put(kRowNote, kJobBlack, Cut(failureDetail_));
+    // The failure on row 9, or on rows 9 and 10 when it is long; its explanation on the
+    // next free row (10, else 12).
+    const std::vector<std::string> failure = InRows(failure_);
+    rows.Put(kRowCreated, kJobBlack, failure[0]);
+    if (failure.size() > 1) rows.Put(kRowNote, kJobBlack, failure[1]);
+    if (!failureDetail_.empty())
+      rows.Put(failure.size() > 1 ? kRowKeys : kRowNote, kJobBlack, InRows(failureDetail_)[0]);
     rows.Show(kRowFinished, kJobBlack, "Nothing written.  Press a key.....");
     return;
   }

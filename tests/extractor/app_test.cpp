@@ -346,13 +346,20 @@ TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedIsToldAndTheProgramGoesOn) {
   // write into read-only folders).
   DoorTable("door", "DBF005", "DBF002.TXT");
   fs::create_directories(dir_.File("DBF005.CVT"));
+  // A memo file cut after its header: the records' memo blocks lie outside it.
+  DoorTable("memo", "DBF006", "DBF001.TXT");
+  fs::resize_file(dir_.File("memo/DBF006.DBT"), 512);
   struct Case {
-    std::string table, message, detail;
+    std::string table, message, detail, row12;
   };
   const Case cases[] = {
-      {dir_.File("DBF003.DBF"), "Not extracted: run-time error 1001", ""},
+      // A failure too long for one row goes on in the next, broken at a blank.
+      {dir_.File("DBF003.DBF"), "Not extracted: run-time error 1001 (Not a dBase table (unknown", "version byte))"},
       {dir_.File("door/DBF001.DBF"), "Not extracted: run-time error 2 ", "Its memo file DBF001.DBT is missing"},
       {dir_.File("door/DBF005.DBF"), "Not extracted: run-time error ", ""},
+      // A long failure and its explanation: the explanation below the result.
+      {dir_.File("memo/DBF006.DBF"), "Not extracted: run-time error 1013 (Memo block is outside the",
+       "memo file)", "Its memo file DBF006.DBT is damaged"},
   };
   CloseInfo();
   for (const Case& c : cases) {
@@ -362,6 +369,7 @@ TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedIsToldAndTheProgramGoesOn) {
       EXPECT_EQ(At(10, 9, static_cast<int>(c.message.size())), c.message) << term_.Text();
       EXPECT_EQ(At(10, 10, static_cast<int>(c.detail.size())), c.detail) << term_.Text();
       EXPECT_EQ(At(10, 11, 34), "Nothing written.  Press a key.....");
+      EXPECT_EQ(At(10, 12, static_cast<int>(c.row12.size())), c.row12) << term_.Text();
       EXPECT_FALSE(HelpAllowedExt);
     });
     term_.Key(kbEsc);
