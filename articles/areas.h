@@ -32,6 +32,8 @@ class AreaFields {
   // FieldNumber reports it (errors 1003 and 1004).
   int Numeric(std::string_view name) const;
   std::string TextOf(int n) const;
+  // TextOf without a copy, valid until the table moves to another record.
+  std::string_view ViewOf(int n) const;
   double NumberOf(int n) const;
 
  private:

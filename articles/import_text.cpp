@@ -5,6 +5,7 @@
 #include "articles/layout.h"
 #include "common/atomicfile.h"
 #include "engine/convert.h"
+#include "platform/dos/bytes.h"
 
 namespace kade {
 
@@ -221,13 +222,20 @@ bool BlankLineBreaks(std::string& text) {
 
 }  // namespace
 
-void ImportTextWriter::Write(std::string line) {
-  line += "\r\n";
+void ImportTextWriter::Write(std::string_view line) {
   out_.Write(line);
+  out_.Write("\r\n");
   ++lines_;
 }
 
 void ImportTextWriter::Line(std::string_view text) {
+  // Most lines need no mending and are written as they are, without a copy.
+  const auto* first = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* last = first + text.size();
+  if (bytes::FindFirstOf<'\r', '\n', 0x1A>(first, last) == last && (text.empty() || text[0] != '@')) {
+    Write(text);
+    return;
+  }
   std::string line(text);
   bool changed = BlankLineBreaks(line);
   // A plain line that begins with "@" would be read as a key or an end line; the reader
@@ -237,7 +245,7 @@ void ImportTextWriter::Line(std::string_view text) {
     changed = true;
   }
   if (changed) ++changedLines_;
-  Write(std::move(line));
+  Write(line);
 }
 
 void ImportTextWriter::Key(std::string_view key, std::string_view value) {

@@ -128,7 +128,7 @@ class ImportTextWriter {
   uint32_t ChangedLines() const { return changedLines_; }
 
  private:
-  void Write(std::string line);
+  void Write(std::string_view line);
   AtomicFile& out_;
   uint32_t lines_ = 0;
   uint32_t changedLines_ = 0;

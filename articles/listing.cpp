@@ -64,6 +64,8 @@ struct ListFields {
       warranty = area.Text(field::kWarranty), tax = area.Text(field::kTax),
       valuta = area.Text(field::kValuta), sellPrice = area.Text(field::kSellPrice);
   std::string operator()(int n) const { return area.TextOf(n); }
+  // The text in the record buffer, valid until the next record.
+  std::string_view View(int n) const { return area.ViewOf(n); }
 };
 
 // W and T of the listing: read from each record until they become -1, then kept at -1 for
@@ -73,10 +75,10 @@ struct WarrantyAndTax {
   void Read(const ListFields& f) {
     if (w != -1) {
       int32_t value = 0;
-      w = ParseInt(f(f.warranty), value) ? value : -1;
+      w = ParseInt(f.View(f.warranty), value) ? value : -1;
     }
     if (t != -1) {
-      std::string tax = f(f.tax);
+      std::string_view tax = f.View(f.tax);
       t = IsNumberText(tax) ? TextToReal(tax) : -1;
     }
   }
@@ -97,6 +99,31 @@ std::string Note(const ListTexts& texts, const ListFields& f, const WarrantyAndT
   if (note.empty()) return note;
   return std::string(open) + note + ")";
 }
+
+// The note of the current record, made anew only when what it shows changes (a table
+// mostly carries one tax and one warranty throughout).
+class NoteCache {
+ public:
+  const std::string& Of(const ListTexts& texts, const ListFields& f, const WarrantyAndTax& wt, std::string_view open,
+                        bool& withWarranty) {
+    const std::string_view tax = f.View(f.tax), warranty = f.View(f.warranty);
+    const bool t = wt.t != -1, w = wt.w != -1;
+    if (!valid_ || tax != tax_ || warranty != warranty_ || t != t_ || w != w_) {
+      tax_.assign(tax);
+      warranty_.assign(warranty);
+      t_ = t;
+      w_ = w;
+      valid_ = true;
+      note_ = Note(texts, f, wt, open, withWarranty_);
+    }
+    withWarranty = withWarranty_;
+    return note_;
+  }
+
+ private:
+  std::string tax_, warranty_, note_;
+  bool t_ = false, w_ = false, withWarranty_ = false, valid_ = false;
+};
 
 // A group heading's text and its underline.
 void Heading(ListWriter& out, const ListFields& f) {
@@ -151,10 +178,29 @@ void CopyLogo(ListWriter& out) {
 
 }  // namespace
 
-void ListWriter::Line(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  out_.Write(line);
+void ListWriter::Line(std::string_view text) { Put(text).End(); }
+
+ListWriter& ListWriter::Put(std::string_view text) {
+  line_.append(text);
+  return *this;
+}
+
+ListWriter& ListWriter::PutPaddedRight(std::string_view text, std::size_t width) {
+  line_.append(text.substr(0, width));
+  if (text.size() < width) line_.append(width - text.size(), ' ');
+  return *this;
+}
+
+ListWriter& ListWriter::PutPaddedLeft(std::string_view text, std::size_t width) {
+  if (text.size() < width) line_.append(width - text.size(), ' ');
+  line_.append(text.size() > width ? text.substr(text.size() - width) : text);
+  return *this;
+}
+
+void ListWriter::End() {
+  line_.append("\r\n");
+  out_.Write(line_);
+  line_.clear();
 }
 
 void ListWriter::Raw(std::string_view bytes) { out_.Write(bytes); }
@@ -163,21 +209,24 @@ uint32_t WriteMemoStyle(ListWriter& out, const TextSource& source) {
   ListTexts texts(source);
   ListFields f;
   WarrantyAndTax wt;
+  NoteCache notes;
   std::string previousType;  // the first record always starts a group
+  bool first = true;
   return EachRecord([&] {
     wt.Read(f);
-    std::string recType = f(f.recType);
-    if (recType != previousType) {
+    std::string_view recType = f.View(f.recType);
+    if (first || recType != previousType) {
       out.Line("");
       Heading(out, f);
     }
-    previousType = recType;
+    first = false;
+    previousType.assign(recType);
     MemoLoad(field::kArticle);
     int lines = std::min<int>(MemoLineCount(), kMemoLines);
-    for (int i = 1; i <= lines; ++i) out.Line(PadRight(MemoLine(i), kTextWidth));
+    for (int i = 1; i <= lines; ++i) out.PutPaddedRight(MemoLineView(i), kTextWidth).End();
     bool withWarranty = false;
-    std::string note = Note(texts, f, wt, "     (", withWarranty);
-    out.Line(f(f.valuta) + " " + f(f.sellPrice) + note);
+    const std::string& note = notes.Of(texts, f, wt, "     (", withWarranty);
+    out.Put(f.View(f.valuta)).Put(" ").Put(f.View(f.sellPrice)).Put(note).End();
     out.Line("");
     if (withWarranty) out.Line("");
     return true;
@@ -213,7 +262,7 @@ uint32_t WritePicklistStyle(ListWriter& out, const TextSource& source) {
     previousType = recType;
     std::string valuta = TrimTrailing(TrimLeading(f(f.valuta)));
     std::string price = TrimTrailing(TrimLeading(f(f.sellPrice)));
-    out.Line(PadRight(MemoLine(1), kTextWidth) + " " + valuta + " " + PadLeft(price, 12));
+    out.PutPaddedRight(MemoLineView(1), kTextWidth).Put(" ").Put(valuta).Put(" ").PutPaddedLeft(price, 12).End();
     return true;
   });
 }

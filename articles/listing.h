@@ -39,8 +39,18 @@ class ListWriter {
   void Line(std::string_view text);
   void Raw(std::string_view bytes);
 
+  // A line put together in parts, written by End() with its line end. The parts go into one
+  // buffer that is kept from line to line, so listing a record makes no heap strings.
+  ListWriter& Put(std::string_view text);
+  // The text padded with blanks to `width`, or cut to it, as PadRight (keeps the first
+  // characters) and PadLeft (keeps the last) do.
+  ListWriter& PutPaddedRight(std::string_view text, std::size_t width);
+  ListWriter& PutPaddedLeft(std::string_view text, std::size_t width);
+  void End();
+
  private:
   AtomicFile& out_;
+  std::string line_;
 };
 
 // Writes KADELST.TXT; `today` is the date of the header. Returns the number of tables

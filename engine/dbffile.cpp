@@ -447,6 +447,12 @@ void DbfFile::StoreField(const FieldDescriptor& field, std::string_view text) {
 std::string DbfFile::GetText(std::string_view name) { return TextOf(buffer_, FieldByName(name)); }
 std::string DbfFile::GetTextN(int n) { return TextOf(buffer_, FieldN(n)); }
 
+std::string_view DbfFile::TextViewN(int n) {
+  const FieldDescriptor* f = FieldN(n);
+  if (f == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(buffer_.data()) + f->offset, f->Length());
+}
+
 void DbfFile::PutText(std::string_view name, std::string_view text) {
   if (const FieldDescriptor* f = FieldByName(name)) StoreField(*f, text);
 }

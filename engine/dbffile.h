@@ -122,6 +122,9 @@ class DbfFile : public DataFile {
   // The field's bytes as stored (field length characters); "" for an unknown field.
   virtual std::string GetText(std::string_view name);
   virtual std::string GetTextN(int n);
+  // GetTextN without a copy: the bytes in the record buffer, valid until the buffer changes
+  // (the next record read, a store).
+  std::string_view TextViewN(int n);
   // Stores text: C, D and L left-aligned, other types right-aligned, cut to the length.
   virtual void PutText(std::string_view name, std::string_view text);
   virtual void PutTextN(int n, std::string_view text);

@@ -326,6 +326,14 @@ std::string DbfTable::MemoLine(int n) {
   return memo_->GetLine(n - 1);
 }
 
+std::string_view DbfTable::MemoLineView(int n) {
+  if (!memo_) {
+    Error(kListIndexError, 0);
+    return {};
+  }
+  return memo_->LineView(n - 1);
+}
+
 int DbfTable::MemoLineCount() { return memo_ ? memo_->LineCount() : 0; }
 
 void DbfTable::PutMemoLine(int n, std::string_view text) {

@@ -139,6 +139,8 @@ class DbfTable : public DbfFile {
   void LoadMemo(std::string_view fieldName);
   // Line n of the loaded memo, from 1 (outside the lines: the list's error 213).
   std::string MemoLine(int n);
+  // MemoLine without a copy, valid until the memo lines change.
+  std::string_view MemoLineView(int n);
   int MemoLineCount();
   // Empties the memo lines.
   void ClearMemo();

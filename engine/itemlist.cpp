@@ -148,4 +148,10 @@ uint8_t TaggedTextList::TagAt(int i) const { return ItemTag(At(i)); }
 
 std::string TaggedTextList::TextAt(int i) const { return ItemText(At(i)); }
 
+std::string_view TaggedTextList::TextViewAt(int i) const {
+  const auto* block = static_cast<const uint8_t*>(At(i));
+  if (block == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(block + 2), block[1]);
+}
+
 }  // namespace kade

@@ -90,6 +90,9 @@ class TaggedTextList : public ItemList {
   // Reading an item: tag and text of item i (Error(213, 0) and 0 / "" when out of range).
   uint8_t TagAt(int i) const;
   std::string TextAt(int i) const;
+  // The text of item i in place, valid while the item is in the list ("" out of range,
+  // with the error as TextAt reports it).
+  std::string_view TextViewAt(int i) const;
 
   // The block layout, for code that walks items itself.
   static void* MakeItem(uint8_t tag, std::string_view text);

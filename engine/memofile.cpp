@@ -126,6 +126,15 @@ std::string MemoFile::GetLine(int i) {
   return lines_.TextAt(i);
 }
 
+std::string_view MemoFile::LineView(int i) {
+  if (i < 0 || i >= lines_.Count()) {
+    lines_.At(i);  // reports the list's index error
+    return {};
+  }
+  lastTag_ = lines_.TagAt(i);
+  return lines_.TextViewAt(i);
+}
+
 void MemoFile::PutLine(int i, std::string_view text) {
   if (i < 0) {
     lines_.AddLine(kHardLine, text);
@@ -253,8 +262,10 @@ void MemoFile::Load(int32_t block) {
         // A run of text bytes at once, up to the byte that makes the line longer than the
         // width or that completes the memo's length: the checks below are those of its
         // last byte, and none of the bytes before it would have triggered them.
-        uint32_t stop = position + 1;
-        while (stop < got && !kControl.is[data[stop]]) ++stop;
+        const auto stop = static_cast<uint32_t>(
+            bytes::FindFirstOf<kEndMark, MemoFile::kSoftLine, kLineFeed, MemoFile::kHardLine>(data + position + 1,
+                                                                                              data + got) -
+            data);
         size_t n = std::min<size_t>(stop - position, width + 1 - line.size());
         if (SecondLayout()) n = std::min<size_t>(n, length - counted);
         line.append(reinterpret_cast<const char*>(data) + position, n);

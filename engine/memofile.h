@@ -87,6 +87,9 @@ class MemoFile : public DataFile {
   // Text of line i (from 0) and LastTag(); an index outside the list reports the list's
   // error 213.
   virtual std::string GetLine(int i);
+  // GetLine without a copy: the text stays valid until the lines change (Load, PutLine,
+  // ClearLines). Sets LastTag() as GetLine does.
+  std::string_view LineView(int i);
   // i < 0 appends a hard line; 0 <= i < LineCount() inserts one before line i; else nothing.
   virtual void PutLine(int i, std::string_view text);
   virtual int LineCount();

@@ -160,5 +160,6 @@ double FieldNumber(std::string_view name) { return Current().GetNumber(name); }
 void MemoLoad(std::string_view fieldName) { Current().LoadMemo(fieldName); }
 int MemoLineCount() { return Current().MemoLineCount(); }
 std::string MemoLine(int n) { return Current().MemoLine(n); }
+std::string_view MemoLineView(int n) { return Current().MemoLineView(n); }
 
 }  // namespace kade

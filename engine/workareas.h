@@ -113,5 +113,7 @@ void MemoLoad(std::string_view fieldName);
 int MemoLineCount();
 // Line n of the loaded memo, from 1.
 std::string MemoLine(int n);
+// The same without a copy, valid until the next memo is loaded.
+std::string_view MemoLineView(int n);
 
 }  // namespace kade

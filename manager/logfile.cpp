@@ -1,11 +1,8 @@
 #include "manager/logfile.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 
+#include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
 
 namespace kade {
@@ -17,21 +14,9 @@ constexpr uint8_t kOpenReadDenyNone = 0x40;
 constexpr uint32_t kScanChunk = 1u << 20;
 constexpr uint32_t kBlockChunk = 1u << 16;
 
-// The first byte in [p, end) that ends a line or the text (CR, LF, Ctrl-Z), or end. Sixteen
-// bytes are compared at once where the processor has SSE2 (every x86-64 does); the bytes
-// found are the same either way.
+// The first byte in [p, end) that ends a line or the text, or end.
 const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, z));
-    if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
-  }
-#endif
-  for (; p < end; ++p)
-    if (*p == '\r' || *p == '\n' || *p == kCtrlZ) return p;
-  return end;
+  return bytes::FindFirstOf<'\r', '\n', kCtrlZ>(p, end);
 }
 
 // Splits a stretch of the file into lines, chunk by chunk, with the DOS text-file rules.

@@ -8,6 +8,10 @@
 // bytes behind the new length as they were, since the DOS programs carry them.
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +46,25 @@ inline void PutShortString(uint8_t* p, std::size_t capacity, std::string_view te
   const std::size_t length = text.size() < capacity ? text.size() : capacity;
   p[0] = static_cast<uint8_t>(length);
   for (std::size_t i = 0; i < length; ++i) p[1 + i] = static_cast<uint8_t>(text[i]);
+}
+
+// The first byte in [p, end) that is one of `Stops`, or end: for the scans of texts (line
+// ends, end marks) that would otherwise look at every byte through a table. Sixteen bytes
+// are compared at once where the processor has SSE2 (every x86-64 does); the result is the
+// same either way.
+template <uint8_t... Stops>
+const uint8_t* FindFirstOf(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_setzero_si128();
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
+    if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  for (; p < end; ++p)
+    if (((*p == Stops) || ...)) return p;
+  return end;
 }
 
 }  // namespace kade::bytes
