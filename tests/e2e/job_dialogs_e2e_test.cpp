@@ -1,0 +1,121 @@
+// The real kademgr in tmux on the demo BBS (scripts/demo-setup): the import, list and
+// statistics dialogs reached through the menus by keys, their jobs run, the files checked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/tmux.h"
+#include "tests/support/test_support.h"
+
+namespace kade::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Manager() { return BinDir() + "/kademgr"; }
+
+// The number of records a table's header gives.
+uint32_t RecordCount(const std::string& dbf) {
+  const std::string b = ReadFile(dbf);
+  if (b.size() < 8) return 0;
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[4]) | static_cast<uint8_t>(b[5]) << 8 |
+                               static_cast<uint8_t>(b[6]) << 16 | static_cast<uint8_t>(b[7]) << 24);
+}
+
+class E2eJobDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(Exists(Manager()));
+    const std::string command = "cd '" + SourceDir() + "' && KADE_BUILD_BIN='" + BinDir() + "' scripts/demo-setup '" +
+                                root_.File("demo") + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    c_ = root_.File("demo") + "/c";
+    door_ = c_ + "/kade";
+    ASSERT_TRUE(Exists(door_ + "/DBF001.DBF"));
+  }
+  // The manager in the demo door, past its about box.
+  void Start(std::unique_ptr<TmuxSession>& s) {
+    s = std::make_unique<TmuxSession>(door_, "KADE_DRIVES='C=" + c_ + "' " + Manager());
+    ASSERT_TRUE(s->WaitFor("ZuveRidozod v2.10")) << s->Screen();
+    s->Keys("Enter");
+    ASSERT_TRUE(s->WaitGone("ZuveRidozod")) << s->Screen();
+  }
+  TempDir root_;
+  std::string c_, door_;
+};
+
+TEST_F(E2eJobDialogs, ImportThroughTheArticlesMenuRebuildsTheTables) {
+  // A text with one record more than the demo's, so the new table shows it was rebuilt.
+  WriteFile(door_ + "/DBF003.TXT", ReadFile(door_ + "/DBF003.TXT") + "EXTRA\r\nOne more\r\n9.99\r\nAdded\r\n@\r\n");
+  const uint32_t before = RecordCount(door_ + "/DBF003.DBF");
+  std::unique_ptr<TmuxSession> s;
+  Start(s);
+  s->Keys("M-a");
+  ASSERT_TRUE(s->WaitFor("Import databases...")) << s->Screen();
+  s->Keys("i");
+  ASSERT_TRUE(s->WaitFor("Existing tables are replaced. OK starts.")) << s->Screen();
+  s->Keys("M-o");
+  ASSERT_TRUE(s->WaitFor("Files imported: 3")) << s->Screen();
+  EXPECT_TRUE(s->WaitFor("Finished.")) << s->Screen();
+  s->Keys("Escape");
+  ASSERT_TRUE(s->WaitGone("Files imported")) << s->Screen();
+  s->Keys("M-x");
+  EXPECT_EQ(s->ExitCode(), 0) << s->Screen();
+  EXPECT_EQ(RecordCount(door_ + "/DBF003.DBF"), before + 1);
+  for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
+}
+
+TEST_F(E2eJobDialogs, ListThroughTheArticlesMenuWritesKadelst) {
+  fs::remove(door_ + "/KADELST.TXT");
+  std::unique_ptr<TmuxSession> s;
+  Start(s);
+  s->Keys("M-a");
+  ASSERT_TRUE(s->WaitFor("List databases...")) << s->Screen();
+  s->Keys("l");
+  ASSERT_TRUE(s->WaitFor("Press OK to start, Cancel to leave.")) << s->Screen();
+  EXPECT_FALSE(Exists(door_ + "/KADELST.TXT"));
+  s->Keys("M-o");
+  ASSERT_TRUE(s->WaitFor("Tables listed: 3")) << s->Screen();
+  s->Keys("M-o");  // OK closes it now
+  ASSERT_TRUE(s->WaitGone("Tables listed")) << s->Screen();
+  s->Keys("M-x");
+  EXPECT_EQ(s->ExitCode(), 0) << s->Screen();
+  const std::string list = ReadFile(door_ + "/KADELST.TXT");
+  EXPECT_NE(list.find("K a d e D o o r"), std::string::npos);
+  EXPECT_NE(list.find("End of the article list"), std::string::npos);
+}
+
+TEST_F(E2eJobDialogs, StatisticsThroughTheDoorMenuShowsTheDemoReportsAndWritesNothing) {
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(c_))
+    if (e.is_regular_file()) before[e.path().string()] = ReadFile(e.path().string());
+  std::unique_ptr<TmuxSession> s;
+  Start(s);
+  s->Keys("M-d");
+  ASSERT_TRUE(s->WaitFor("Statistics...")) << s->Screen();
+  s->Keys("s");
+  ASSERT_TRUE(s->WaitFor("Kade Central BBS")) << s->Screen();
+  EXPECT_NE(s->Screen().find("Kade Trading Company"), std::string::npos) << s->Screen();
+  EXPECT_NE(s->Screen().find("WELCOME"), std::string::npos) << "screen names from KADE.CTL\n" << s->Screen();
+  s->Keys("M-b");
+  ASSERT_TRUE(s->WaitFor("Dockside Online")) << s->Screen();
+  s->Keys("M-m");
+  ASSERT_TRUE(s->WaitFor("Submenu 1 :")) << s->Screen();
+  s->Keys("Escape");
+  ASSERT_TRUE(s->WaitGone("Door statistics")) << s->Screen();
+  s->Keys("M-x");
+  EXPECT_EQ(s->ExitCode(), 0) << s->Screen();
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::recursive_directory_iterator(c_))
+    if (e.is_regular_file()) after[e.path().string()] = ReadFile(e.path().string());
+  EXPECT_EQ(after, before) << "the viewer only reads";
+}
+
+}  // namespace
+}  // namespace kade::test
