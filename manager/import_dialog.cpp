@@ -55,7 +55,14 @@ class ImportDialogProgress : public DialogJobProgress {
   }
 
  private:
-  void ShowCount(uint32_t records) { rows_.Show(kCountRow, kJobBlue, Str(kRecordsReadText) + std::to_string(records)); }
+  // In one write, blanks included: the screen is sent every few tens of milliseconds while
+  // the console is written, and a row cleared first and written after could be sent
+  // between the two, time after time, so that it looked empty all along.
+  void ShowCount(uint32_t records) {
+    std::string text = Str(kRecordsReadText) + std::to_string(records);
+    text.resize(std::max<size_t>(text.size(), kImportWidth), ' ');
+    rows_.Put(kCountRow, kJobBlue, text);
+  }
 
   ImportDialog& dialog_;
   ConsoleRows rows_;

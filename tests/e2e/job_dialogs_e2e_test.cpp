@@ -71,6 +71,34 @@ TEST_F(E2eJobDialogs, ImportThroughTheArticlesMenuRebuildsTheTables) {
   for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
 }
 
+// The real import is paced by its record identifiers: a long text shows its count growing
+// on row 11, and Esc stops it with the old table kept.
+TEST_F(E2eJobDialogs, EscStopsALongImportAndKeepsTheOldTable) {
+  std::string text = "@KADETYPE=MEMO\r\n";
+  for (int i = 0; i < 20000; ++i) text += "GROUP\r\nItem " + std::to_string(i) + "\r\n1.00\r\nLine\r\n@\r\n";
+  WriteFile(door_ + "/DBF001.TXT", text);
+  const std::string oldTable = ReadFile(door_ + "/DBF001.DBF"), oldMemo = ReadFile(door_ + "/DBF001.DBT");
+  std::unique_ptr<TmuxSession> s;
+  Start(s);
+  s->Keys("M-a");
+  ASSERT_TRUE(s->WaitFor("Import databases...")) << s->Screen();
+  s->Keys("i");
+  ASSERT_TRUE(s->WaitFor("OK starts.")) << s->Screen();
+  s->Keys("M-o");
+  ASSERT_TRUE(s->WaitForRow(10, "Records read: 1")) << s->Screen();
+  ASSERT_TRUE(s->WaitForRow(10, "Records read: 2")) << "the count goes on\n" << s->Screen();
+  s->Keys("Escape");
+  ASSERT_TRUE(s->WaitFor("Import stopped")) << s->Screen();
+  EXPECT_NE(s->Screen().find("Left as it was: DBF001.DBF"), std::string::npos) << s->Screen();
+  s->Keys("Escape");
+  ASSERT_TRUE(s->WaitGone("Import stopped")) << s->Screen();
+  s->Keys("M-x");
+  EXPECT_EQ(s->ExitCode(), 0) << s->Screen();
+  EXPECT_EQ(ReadFile(door_ + "/DBF001.DBF"), oldTable);
+  EXPECT_EQ(ReadFile(door_ + "/DBF001.DBT"), oldMemo);
+  for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
+}
+
 TEST_F(E2eJobDialogs, ListThroughTheArticlesMenuWritesKadelst) {
   fs::remove(door_ + "/KADELST.TXT");
   std::unique_ptr<TmuxSession> s;
