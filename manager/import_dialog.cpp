@@ -1,7 +1,5 @@
 #include "manager/import_dialog.h"
 
-#include <algorithm>
-
 #include "articles/import.h"
 #include "common/refusal.h"
 #include "manager/app_commands.h"
@@ -123,6 +121,7 @@ void ImportDialog::RunJob() {
     // Another import in this folder, a link where a table is built: the sysop can act on
     // it, so the dialog says why instead of ending the manager.
     refusal = refused.sentence();
+    ShowRefusal(refusal);
   } catch (RunError& error) {
     const std::string& table = progress.CurrentTable();
     NameFailure(error, table.empty() ? std::string("searching the import texts")
@@ -138,17 +137,10 @@ void ImportDialog::ShowResult() {
   rows.Show(12, kJobBlack, Str(kJobCloseText));
   std::vector<std::string> lines = notes;
   if (stopped) lines.insert(lines.begin(), Str(kLeftAsItWasText) + stoppedTable + ".DBF");
-  if (!refusal.empty()) {
-    // The reason on the two note rows, broken at a blank.
-    std::size_t cut = refusal.size() <= kImportWidth ? refusal.size() : refusal.rfind(' ', kImportWidth);
-    if (cut == std::string::npos || cut == 0) cut = kImportWidth;
-    lines = {refusal.substr(0, cut), refusal.substr(std::min(refusal.size(), cut + 1))};
-    if (lines[1].empty()) lines.pop_back();
-  }
   if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
   else rows.Show(kCountRow, kJobBlue, Fit(lines[0]));
   if (lines.size() == 2) rows.Show(kSecondNoteRow, kJobBlue, Fit(lines[1]));
-  else if (lines.size() > 2 && refusal.empty()) rows.Show(kSecondNoteRow, kJobBlue, Str(kMoreNotesText) + std::to_string(lines.size() - 1));
+  else if (lines.size() > 2) rows.Show(kSecondNoteRow, kJobBlue, Str(kMoreNotesText) + std::to_string(lines.size() - 1));
 }
 
 }  // namespace kade

@@ -41,4 +41,7 @@ inline void NameFailure(RunError& error, const std::string& subject) {
   if (!error.isHalt() && error.subject().empty()) error.SetSubject(subject);
 }
 
+// Shows why a job refused to go on, whole, in an error box wide enough for the sentence.
+void ShowRefusal(const std::string& sentence);
+
 }  // namespace kade

@@ -1,6 +1,7 @@
 #include "manager/list_dialog.h"
 
 #include "articles/listing.h"
+#include "common/refusal.h"
 #include "common/utils.h"
 #include "manager/app_commands.h"
 #include "manager/job_progress.h"
@@ -44,6 +45,9 @@ void ListDialog::RunJob() {
   DialogJobProgress progress(ConsoleListProgress(Str, &Record()));
   try {
     counter = ListAllDatabases(Str, progress, dos::Now());
+  } catch (const JobRefused& refused) {
+    refusal = refused.sentence();  // the sysop has a table to import again: say so here
+    ShowRefusal(refusal);
   } catch (RunError& error) {
     const std::string& table = progress.CurrentTable();
     NameFailure(error, table.empty() ? std::string("writing ") + kListFileName
@@ -55,7 +59,7 @@ void ListDialog::RunJob() {
 
 void ListDialog::ShowResult() {
   ConsoleRows rows = Rows(kListColumn, kListWidth);
-  rows.Show(8, kJobBlue, Str(kJobFinishedText));
+  rows.Show(8, kJobBlue, Str(refusal.empty() ? kJobFinishedText : kListRefusedText));
   rows.Show(10, kJobBlue, Str(kListCountText) + std::to_string(counter));
   rows.Show(12, kJobBlack, Str(kJobCloseText));
 }

@@ -10,13 +10,15 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "jobs/job_dialog.h"
 
 namespace kade {
 
 // Resource strings of the dialog.
 inline constexpr uint16_t kListTitle = 1704, kListIntro1 = 1702, kListIntro2 = 1703, kListCountText = 1708,
-                          kJobFinishedText = 1606, kJobCloseText = 1608;
+                          kJobFinishedText = 1606, kJobCloseText = 1608, kListRefusedText = 1714;
 
 class ListDialog : public TJobDialog {
  public:
@@ -26,6 +28,8 @@ class ListDialog : public TJobDialog {
 
   // The number of tables the listing counted.
   unsigned counter = 0;
+  // Why the listing refused to go on (a table an import left half-replaced); "" when not.
+  std::string refusal;
 
  protected:
   void RunJob() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 
 #include "common/errorlog.h"
@@ -12,6 +11,7 @@
 #include "manager/app_commands.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
+#include "manager/job_progress.h"
 #include "manager/msgbase.h"
 #include "manager/resources.h"
 #include "platform/screen/screen.h"
@@ -192,9 +192,7 @@ TDialog* NewStatisticsDialog() {
   } catch (const JobRefused& refused) {
     // A base this user may only read, that lacks a file or its first MsgInfo.Bbs record:
     // the reason, whole, in a box wide enough for it.
-    std::string text = refused.sentence();
-    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    MessageBoxRect(tv::TRect(8, 6, 72, 15), text + ".", mfError | mfOKButton);
+    ShowRefusal(refused.sentence());
     return nullptr;
   } catch (const RunError& error) {
     if (error.isHalt() || error.code() == 255) throw;

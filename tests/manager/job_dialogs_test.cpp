@@ -320,15 +320,14 @@ TEST_F(JobDialogsTest, AnImportWhileAnotherRunsIsRefusedInTheDialog) {
   ASSERT_EQ(read(ready[0], &b, 1), 1);
   Command(cmImport);
   term.Key(tv::AltCode('O'));
+  term.Then([&] { EXPECT_TRUE(term.Shows("Another import runs in this folder")) << term.Text(); });
+  term.Key(tv::kbEnter);  // the message box
   term.Then([&] {
     auto* d = dynamic_cast<ImportDialog*>(Front());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->counter, 0u);
-    EXPECT_EQ(Trimmed(20, 8, 46), Str(kImportRefusedText));
-    // The reason on rows 11 and 13, broken at a blank.
-    EXPECT_EQ(Trimmed(20, 11, 46) + " " + Trimmed(20, 13, 46),
-              "another import runs in this folder (" + dos::CurrentDirectory() + "); nothing was changed")
-        << term.Text();
+    EXPECT_EQ(d->refusal, "another import runs in this folder (" + dos::CurrentDirectory() + "); nothing was changed");
+    EXPECT_EQ(Trimmed(20, 8, 46), Str(kImportRefusedText)) << term.Text();
   });
   term.Key(tv::kbEsc);
   RunToQuit();
@@ -338,6 +337,29 @@ TEST_F(JobDialogsTest, AnImportWhileAnotherRunsIsRefusedInTheDialog) {
   close(ready[1]);
   EXPECT_FALSE(test::Exists(dir.File("DBF001.DBF")));
   EXPECT_TRUE(TildeFiles() == std::vector<std::string>{"~KADEIMP.LOCK"}) << "only the other's lock";
+}
+
+// A listing that meets a table an import left half-replaced, which it cannot mend (the new
+// memo file is gone): the dialog names the table to import again; KADELST.TXT stays.
+TEST_F(JobDialogsTest, AListingThatMeetsAHalfReplacedTableNamesIt) {
+  WriteFile(dir.File("DBF001.TXT"), ManyRecords(2));
+  JobProgress quiet;
+  ASSERT_EQ(ImportAllTextFiles(quiet), 1u);
+  fs::rename(dir.File("DBF001.DBF"), dir.File("~DBF001.NEW"));  // as a kill between the renames leaves it,
+  fs::remove(dir.File("DBF001.DBT"));                           // with the memo file lost since
+  WriteFile(dir.File("KADELST.TXT"), "the old list\r\n");
+  Command(cmArticleLists);
+  term.Key(tv::AltCode('O'));
+  term.Then([&] {
+    EXPECT_TRUE(term.Shows("An import of DBF001 was stopped")) << term.Text();
+    EXPECT_TRUE(term.Shows("import DBF001 again.")) << term.Text();
+  });
+  term.Key(tv::kbEnter);  // the message box
+  term.Then([&] { EXPECT_EQ(Trimmed(14, 8, 51), Str(kListRefusedText)) << term.Text(); });
+  term.Key(tv::kbEsc);
+  RunToQuit();
+  EXPECT_EQ(ReadFile(dir.File("KADELST.TXT")), "the old list\r\n");
+  EXPECT_TRUE(test::Exists(dir.File("~DBF001.NEW")));
 }
 
 // A failure inside a job ends the program through the run-time error handler; the error
