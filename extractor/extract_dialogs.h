@@ -26,8 +26,6 @@ class TExtractDialog : public TJobDialog {
  public:
   using Extraction = ExtractResult (*)(std::string_view path, JobProgress& progress);
   ~TExtractDialog() override;
-  const ExtractResult& result() const { return result_; }
-  bool failed() const { return failed_; }
 
  protected:
   // `fieldNote` explains a field error (a missing or non-numeric field) in one row.
