@@ -283,7 +283,26 @@ void LoadControlFile(ControlRecord& record, std::string_view fileName) {
   ScrambleControlTexts(record, LoadedKey());
 }
 
-void LoadControlFile() { LoadControlFile(TheControl(), kControlFileName); }
+namespace {
+
+// Runs a load or save of KADE.CTL; a run-time error it raises names the file, so the error
+// notice says which file failed (a stop by Ctrl-C or a signal is no failure of the file).
+template <class Work>
+void NamingTheFile(std::string_view doing, Work work) {
+  try {
+    work();
+  } catch (RunError& error) {
+    if (!error.isHalt() && error.code() != 255 && error.subject().empty())
+      error.SetSubject(std::string(doing) + " " + std::string(kControlFileName));
+    throw;
+  }
+}
+
+}  // namespace
+
+void LoadControlFile() {
+  NamingTheFile("loading", [] { LoadControlFile(TheControl(), kControlFileName); });
+}
 
 void SaveControlFile(ControlRecord& record, std::string_view fileName) {
   record.SetHeaderText(kControlHeader);
@@ -293,7 +312,9 @@ void SaveControlFile(ControlRecord& record, std::string_view fileName) {
   WriteImage(stored, fileName);
 }
 
-void SaveControlFile() { SaveControlFile(TheControl(), kControlFileName); }
+void SaveControlFile() {
+  NamingTheFile("saving", [] { SaveControlFile(TheControl(), kControlFileName); });
+}
 
 void ResetLayoutA(ControlRecord& record) {
   static constexpr int16_t kX[] = {26, 26, 26, 26, 63, 63, 63};

@@ -185,13 +185,15 @@ void ScrambleControlTexts(ControlRecord& record);  // with LoadedControlKey()
 // A file that exists but cannot be read, or is shorter than a record, raises a run-time I/O
 // error and is left as it is; the new file is always written whole (see common/atomicfile.h).
 void LoadControlFile(ControlRecord& record, std::string_view fileName);
-void LoadControlFile();  // TheControl() from KADE.CTL in the current directory
+// TheControl() from KADE.CTL in the current directory; a run-time error names the file
+// ("loading KADE.CTL") for the error notice.
+void LoadControlFile();
 
 // Sets the header "KadeDoor" and the version "v2.0" in `record` and writes a scrambled copy
 // to `fileName` whole; `record` stays in clear. A failing write raises a run-time I/O error
 // and leaves the old file as it was.
 void SaveControlFile(ControlRecord& record, std::string_view fileName);
-void SaveControlFile();  // TheControl() to KADE.CTL
+void SaveControlFile();  // TheControl() to KADE.CTL; an error names it ("saving KADE.CTL")
 
 // The layout defaults (flags, positions and colour values of a group, as the door ships
 // them) and the empty layout text. Entries the defaults do not name are left as they are.

@@ -489,6 +489,7 @@ TEST_F(MenuEditorTest, AFailingSaveEndsThroughTheRunTimeErrorAndKeepsTheOldFile)
   } catch (const RunError& e) {
     EXPECT_FALSE(e.isHalt());
     EXPECT_NE(e.code(), 0);
+    EXPECT_EQ(e.subject(), "saving KADE.CTL") << "the error notice names the file";
   }
   fullDisk.reset();
   EXPECT_EQ(Ctl(), before);
@@ -506,6 +507,7 @@ TEST_F(MenuEditorTest, AControlFileThatCannotBeReadEndsThroughTheRunTimeErrorAnd
     ADD_FAILURE() << "the failing read must end the program";
   } catch (const RunError& e) {
     EXPECT_FALSE(e.isHalt());
+    EXPECT_EQ(e.subject(), "loading KADE.CTL") << "the error notice names the file";
   }
   EXPECT_EQ(Ctl(), cut);
   EXPECT_FALSE(IsBusy(cmMenuEditor));
@@ -522,6 +524,7 @@ TEST_F(MenuEditorTest, AProgramEndingWhileTheEditorIsOpenAsksNothing) {
     ADD_FAILURE();
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 255);
+    EXPECT_EQ(e.subject(), "");
   }
   ASSERT_NE(Editor(), nullptr) << "still on the desktop";
   app.reset();  // the desktop goes with its views: no question, nothing written
