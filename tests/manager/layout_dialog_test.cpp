@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "common/runtime.h"
 #include "tests/manager/door_dialogs_support.h"
@@ -373,23 +375,49 @@ TEST_F(LayoutDialogTest, UnreadableControlFileIsARunTimeErrorAndNotReplaced) {
   EXPECT_TRUE(SameBytes(Ctl(), shortFile));
 }
 
-TEST_F(LayoutDialogTest, UnwritableControlFileIsARunTimeErrorAndKeepsTheOldFile) {
+TEST_F(LayoutDialogTest, FolderNamedLikeTheControlFileIsARunTimeErrorAndStaysAFolder) {
+  std::filesystem::create_directory(dir.File("KADE.CTL"));
+  test::WriteFile(dir.File("KADE.CTL/NOTE.TXT"), "kept");
+  Start();
+  OpenLayout();
+  EXPECT_THROW(RunToQuit(), RunError);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("KADE.CTL")));
+  EXPECT_EQ(ReadFile(dir.File("KADE.CTL/NOTE.TXT")), "kept");
+}
+
+// The control file cannot be written: read-only, a full disk.
+struct UnwritableCtlCase {
+  const char* what;
+  bool readOnly;
+  uint16_t code;
+};
+
+class UnwritableControlFileTest : public LayoutDialogTest, public ::testing::WithParamInterface<UnwritableCtlCase> {};
+
+TEST_P(UnwritableControlFileTest, OkIsARunTimeErrorAndKeepsTheOldFile) {
+  const UnwritableCtlCase c = GetParam();
   Use(PatternRecord(true));
-  chmod(dir.File("KADE.CTL").c_str(), 0444);
+  if (c.readOnly) chmod(dir.File("KADE.CTL").c_str(), 0444);
   Start();
   OpenLayout();
   term.Key(AltCode('D'));
   ClickOk();
   try {
+    std::unique_ptr<test::FileSizeLimit> full;
+    if (!c.readOnly) full = std::make_unique<test::FileSizeLimit>(10);
     RunToQuit();
     ADD_FAILURE() << "no run-time error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.code(), 5);
+    EXPECT_EQ(e.code(), c.code);
   }
   chmod(dir.File("KADE.CTL").c_str(), 0644);
   EXPECT_TRUE(SameBytes(Ctl(), ctlBefore));
   EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR", "c"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableControlFileTest,
+                         ::testing::Values(UnwritableCtlCase{"ReadOnlyFile", true, 5}, UnwritableCtlCase{"FullDisk", false, 101}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace kade
