@@ -3,8 +3,11 @@
 // table). The identifier clock moves on by itself, as it would on a slow enough machine.
 //
 // Counters: records per second, and "rss_growth_kb", how much the peak resident size of
-// the process grew during the benchmark (0 when the job's memory stays what an earlier,
-// smaller run needed already).
+// the process grew from before the table was built to the end of the benchmark (0 when
+// building and the job stay within what an earlier, smaller run needed already).
+//
+// Run it with TMPDIR=/dev/shm to time the jobs without the disk: the list and .CVT files
+// are flushed to disk when written, which takes about 0.1 s more on a virtual disk.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -84,8 +87,9 @@ template <typename Job>
 void Run(benchmark::State& state, Job job) {
   kade::SetUniqueClock(&clockAhead);
   int records = static_cast<int>(state.range(0));
-  InFolder in(Folder(records));
+  // Before the table is built: building it is part of what must not grow with the table.
   long before = PeakRssKb();
+  InFolder in(Folder(records));
   for (auto _ : state) job();
   state.counters["records_per_s"] = benchmark::Counter(double(records) * double(state.iterations()),
                                                        benchmark::Counter::kIsRate);

@@ -24,8 +24,10 @@ void AppendBase36(std::string& out, uint32_t value) {
 dos::DateTime SystemUniqueClock::Now() { return dos::Now(); }
 
 void SystemUniqueClock::WaitForTick() {
-  // A name changes every hundredth of a second; sleep a part of that.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // A name changes every hundredth of a second: one sleep to the start of the next one.
+  using Hundredths = std::chrono::duration<int64_t, std::centi>;
+  const auto next = std::chrono::floor<Hundredths>(std::chrono::system_clock::now()) + Hundredths(1);
+  std::this_thread::sleep_until(next);
 }
 
 dos::DateTime AdvancingClock::Now() {

@@ -23,7 +23,7 @@ class UniqueClock {
   virtual void WaitForTick() = 0;
 };
 
-// Reads dos::Now() and sleeps a few milliseconds in WaitForTick.
+// Reads dos::Now(); WaitForTick sleeps once, to the start of the next hundredth of a second.
 class SystemUniqueClock : public UniqueClock {
  public:
   dos::DateTime Now() override;
