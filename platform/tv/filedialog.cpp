@@ -257,7 +257,9 @@ TFileDialog::TFileDialog(std::string_view aWildcard, std::string_view title, std
   fileName = new TFileNameLine(TRect(3, 3, 35, 4), static_cast<int>(kMaxPathLength));
   Insert(fileName);
   Insert(new TLabel(TRect(2, 2, 3 + CStrLen(inputName), 3), std::string(inputName), fileName));
-  Insert(new THistory(TRect(35, 3, 38, 4), fileName, historyId));
+  auto* history = new THistory(TRect(35, 3, 38, 4), fileName, historyId);
+  history->recordOnOpen = false;  // only accepted names, not what was typed before opening it
+  Insert(history);
   auto* bar = new TScrollBar(TRect(35, 6, 36, 16));
   Insert(bar);
   fileList = new TFileList(TRect(3, 6, 35, 16), bar);

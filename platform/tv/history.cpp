@@ -111,7 +111,7 @@ THistoryWindow* THistory::InitHistoryWindow(const TRect& bounds) {
 
 void THistory::OpenList() {
   if (!link || !owner || !link->Focus()) return;
-  RecordHistory();
+  if (recordOnOpen) RecordHistory();
   // Its frame over the line and up to six entries below; where the owner has no room for
   // two entries below, the list opens upwards, its lower frame over the line.
   const TRect line = link->GetBounds();

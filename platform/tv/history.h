@@ -57,6 +57,9 @@ class THistory : public TView {
 
   TInputLine* link;
   uint8_t historyId;
+  // Whether opening the list first records the line's text (off where only names the
+  // dialog accepted belong in the list, as in the file dialog).
+  bool recordOnOpen = true;
 };
 
 }  // namespace kade::tv

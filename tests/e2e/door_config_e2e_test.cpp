@@ -65,6 +65,42 @@ TEST_F(E2eDoorConfiguration, PathTypedInThePathsDialogReachesKadeCfgThroughOk) {
   EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
 }
 
+// The download command edited as a sysop types at a UTF-8 terminal: what CP437 holds arrives
+// as its CP437 byte, the euro sign (which it does not hold) is dropped, and overwrite, a
+// Shift selection, a word move and a click all edit the same line.
+TEST_F(E2eDoorConfiguration, TypingAtAUtf8TerminalReachesKadeCfgAsCp437) {
+  TmuxSession s(dir_.path(), "env LANG=C.UTF-8 LC_ALL= " + Command(), 80, 24);
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-c");
+  s.Keys("d");
+  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  s.Keys("M-d");                    // the download command, its text selected
+  s.Literal("dsz \u00fc\u20ac\u00e9");  // "dsz üé": typing replaces the selection
+  s.Keys("Home");
+  s.Keys("IC");  // overwrite
+  s.Literal("D");
+  s.Keys("IC");  // insert again
+  s.Keys("End");
+  s.Keys("S-Left");
+  s.Literal("\u00df");  // ß over the selected é
+  s.Keys("C-Left");
+  s.Literal("x");
+  ASSERT_TRUE(s.WaitFor("Dsz x\u00fc\u00df")) << s.Screen();
+  s.Click(14, 7);  // between "D" and "s"
+  s.Literal("!");
+  ASSERT_TRUE(s.WaitFor("D!sz x\u00fc\u00df")) << s.Screen();
+  s.Keys("M-s");  // the fax choice; the Ok button follows it
+  s.Keys("Tab");
+  s.Keys("Space");
+  ASSERT_TRUE(s.WaitGone("Door configuration")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  EXPECT_EQ(CfgLine(6), "D!sz x\x81\xE1");
+  EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
+}
+
 TEST_F(E2eDoorConfiguration, LayoutChangedInGroupBReachesKadeCtlThroughOk) {
   TmuxSession s(dir_.path(), Command());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();

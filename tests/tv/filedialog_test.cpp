@@ -266,6 +266,14 @@ TEST_F(FileDialogTest, BadInputShowsAMessageAndTheDialogStays) {
     EXPECT_EQ(Run(d), cmCancel);
     delete d;
   }
+  // Nor is a text that stood in the line when its history list was opened.
+  TFileDialog* d = Make();
+  term.Type("A|B.DBF");
+  term.Key(kbDown);
+  term.Key(kbEsc);  // closes the list
+  term.Key(kbEsc);
+  EXPECT_EQ(Run(d), cmCancel);
+  delete d;
   EXPECT_EQ(HistoryCount(1), 0u) << "refused names are not remembered";
 }
 
@@ -275,7 +283,7 @@ TEST_F(FileDialogTest, AFolderThatCannotBeReadShowsAMessage) {
   TFileDialog* d = Make();
   term.Type("SUB");
   term.Key(kbEnter);
-  term.Then([&] { EXPECT_TRUE(term.Shows("cannot be read")) << term.Text(); });
+  term.Then([&] { EXPECT_TRUE(term.Shows("C:\\KADE\\SUB\\ cannot be")) << term.Text(); });  // "read." wraps
   term.Key(kbEnter);
   term.Key(kbEsc);
   EXPECT_EQ(Run(d), cmCancel);
