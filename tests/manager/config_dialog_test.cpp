@@ -267,37 +267,23 @@ TEST_F(ConfigDialogTest, F1ShowsTheTopicOfEachDialogAndItsSubDialogs) {
 }
 
 // The configuration cannot be written: a read-only KADE.CFG, a full disk.
-struct UnwritableCase {
-  const char* what;
-  bool readOnly;
-  uint16_t code;
-};
-
-class UnwritableConfigTest : public ConfigDialogTest, public ::testing::WithParamInterface<UnwritableCase> {};
+class UnwritableConfigTest : public ConfigDialogTest, public ::testing::WithParamInterface<test::UnwritableCase> {};
 
 TEST_P(UnwritableConfigTest, OkIsARunTimeErrorAndKeepsTheOldFile) {
-  const UnwritableCase c = GetParam();
+  const test::UnwritableCase c = GetParam();
   if (c.readOnly) chmod(dir.File("KADE.CFG").c_str(), 0444);
   Start();
   OpenConfig();
   term.Key(AltCode('A'));
   Retype("99");
   ClickOk();
-  try {
-    std::unique_ptr<test::FileSizeLimit> full;
-    if (!c.readOnly) full = std::make_unique<test::FileSizeLimit>(10);
-    RunToQuit();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.code(), c.code);
-  }
+  ExpectRunTimeError(c);
   chmod(dir.File("KADE.CFG").c_str(), 0644);
   EXPECT_EQ(ReadFile(dir.File("KADE.CFG")), cfgBefore);
   EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADEMGR.TVR", "c"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnwritableConfigTest,
-                         ::testing::Values(UnwritableCase{"ReadOnlyFile", true, 5}, UnwritableCase{"FullDisk", false, 101}),
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableConfigTest, ::testing::ValuesIn(test::kUnwritableCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

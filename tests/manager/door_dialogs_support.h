@@ -3,15 +3,27 @@
 // holds a file, KADE.CFG has the defaults, and the speaker records.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "common/runtime.h"
 #include "manager/controlfile.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/speaker.h"
 #include "tests/manager/frame_test_support.h"
 
 namespace kade::test {
+
+// A door file that cannot be written when a dialog's OK saves it: read-only, or the disk
+// full; the run-time error code that ends the program.
+struct UnwritableCase {
+  const char* what;
+  bool readOnly;
+  uint16_t code;
+};
+inline const UnwritableCase kUnwritableCases[] = {{"ReadOnlyFile", true, 5}, {"FullDisk", false, 101}};
 
 class DoorDialogTest : public FrameTest {
  protected:
@@ -62,6 +74,18 @@ class DoorDialogTest : public FrameTest {
   void Retype(std::string_view text) {
     term.Key(tv::CtrlCode('Y'), 0x19);
     term.Type(text);
+  }
+  // Runs the queued keys to the end, the disk full when `c` says so, and expects them to end
+  // with run-time error c.code.
+  void ExpectRunTimeError(const UnwritableCase& c) {
+    try {
+      std::unique_ptr<FileSizeLimit> full;
+      if (!c.readOnly) full = std::make_unique<FileSizeLimit>(10);
+      RunToQuit();
+      ADD_FAILURE() << "no run-time error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), c.code);
+    }
   }
   // The lines of a DOS text file.
   static std::vector<std::string> Lines(const std::string& path) {

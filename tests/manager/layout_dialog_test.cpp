@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 
 #include "common/runtime.h"
 #include "tests/manager/door_dialogs_support.h"
@@ -386,37 +385,23 @@ TEST_F(LayoutDialogTest, FolderNamedLikeTheControlFileIsARunTimeErrorAndStaysAFo
 }
 
 // The control file cannot be written: read-only, a full disk.
-struct UnwritableCtlCase {
-  const char* what;
-  bool readOnly;
-  uint16_t code;
-};
-
-class UnwritableControlFileTest : public LayoutDialogTest, public ::testing::WithParamInterface<UnwritableCtlCase> {};
+class UnwritableControlFileTest : public LayoutDialogTest, public ::testing::WithParamInterface<test::UnwritableCase> {};
 
 TEST_P(UnwritableControlFileTest, OkIsARunTimeErrorAndKeepsTheOldFile) {
-  const UnwritableCtlCase c = GetParam();
+  const test::UnwritableCase c = GetParam();
   Use(PatternRecord(true));
   if (c.readOnly) chmod(dir.File("KADE.CTL").c_str(), 0444);
   Start();
   OpenLayout();
   term.Key(AltCode('D'));
   ClickOk();
-  try {
-    std::unique_ptr<test::FileSizeLimit> full;
-    if (!c.readOnly) full = std::make_unique<test::FileSizeLimit>(10);
-    RunToQuit();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.code(), c.code);
-  }
+  ExpectRunTimeError(c);
   chmod(dir.File("KADE.CTL").c_str(), 0644);
   EXPECT_TRUE(SameBytes(Ctl(), ctlBefore));
   EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR", "c"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnwritableControlFileTest,
-                         ::testing::Values(UnwritableCtlCase{"ReadOnlyFile", true, 5}, UnwritableCtlCase{"FullDisk", false, 101}),
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableControlFileTest, ::testing::ValuesIn(test::kUnwritableCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
