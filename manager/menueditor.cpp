@@ -114,6 +114,14 @@ MenuColumnViews InsertMenuColumn(TGroup& dialog, int x, int y, std::string_view 
 
 namespace {
 
+// The field of a column that a refusal of the whole-tree check concerns.
+TView* FieldOf(const MenuColumnViews& column, const MenuTreeProblem& problem) {
+  if (problem.part == MenuTreeProblem::kMenuName || problem.entry < 1) return column.name;
+  const auto e = static_cast<std::size_t>(problem.entry - 1);
+  return problem.part == MenuTreeProblem::kScreenName ? static_cast<TView*>(column.screens[e])
+                                                      : static_cast<TView*>(column.keys[e]);
+}
+
 // Sets the busy flag and loads the control file before the dialog is built; should the
 // load fail, the flag is cleared again on the way out.
 struct OpeningSteps {
@@ -183,7 +191,8 @@ void MenuEditorDialog::HandleEvent(TEvent& event) {
         Beep(kBeepCancel);
         break;
       case cmSubmenuEditor:
-        RunSubmenuEditor();
+        RunSubmenuEditor(submenuProblem_);
+        submenuProblem_ = {};
         ClearEvent(event);
         break;
       default:
@@ -196,14 +205,10 @@ void MenuEditorDialog::HandleEvent(TEvent& event) {
 bool MenuEditorDialog::Valid(uint16_t command) {
   if (ChecksRunFor(command)) {
     if (MenuTreeProblem p = CheckMenuTree(TheControl())) {
-      TView* field = submenuButton;
-      if (p.menu == 1) {
-        const auto e = static_cast<std::size_t>(p.entry > 0 ? p.entry - 1 : 0);
-        field = p.part == MenuTreeProblem::kMenuName     ? static_cast<TView*>(mainColumn.name)
-                : p.part == MenuTreeProblem::kScreenName ? static_cast<TView*>(mainColumn.screens[e])
-                                                         : static_cast<TView*>(mainColumn.keys[e]);
-      }
-      return Refuse(field, p.message);
+      // A submenu's field is in the submenu editor: the Submenu button gets the focus, and
+      // the submenu editor opens next on that field.
+      submenuProblem_ = p.menu == 1 ? MenuTreeProblem{} : p;
+      return Refuse(p.menu == 1 ? FieldOf(mainColumn, p) : submenuButton, p.message);
     }
   }
   return TDialog::Valid(command);
@@ -211,7 +216,7 @@ bool MenuEditorDialog::Valid(uint16_t command) {
 
 // ---- The submenu editor -------------------------------------------------------------------
 
-void RunSubmenuEditor() {
+void RunSubmenuEditor(const MenuTreeProblem& focusOn) {
   Beep(AlertKind);
   auto* d = new TDialog(TRect(3, 1, 77, 21), std::string(kSubmenuTitle));
   d->options |= ofCentered;
@@ -219,13 +224,17 @@ void RunSubmenuEditor() {
   InsertBackground(*d);
   InsertRowNumbers(*d, 3);
   InsertRowNumbers(*d, 69);
-  for (int n = 0; n < kSubmenus; ++n) InsertMenuColumn(*d, 6 + 16 * n, kColumnTop, kSubmenuTitles[n]);
+  std::array<MenuColumnViews, kSubmenus> columns;
+  for (int n = 0; n < kSubmenus; ++n)
+    columns[static_cast<std::size_t>(n)] = InsertMenuColumn(*d, 6 + 16 * n, kColumnTop, kSubmenuTitles[n]);
   d->Insert(new TButton(TRect(26, 17, 36, 19), "Cancel", cmCancel, bfDefault));
   d->Insert(new TButton(TRect(41, 17, 51, 19), "~O~K", cmOK, bfNormal));
   std::array<MenuColumnData, kSubmenus> data;
   for (int n = 0; n < kSubmenus; ++n) data[static_cast<std::size_t>(n)] = FillMenuColumnData(TheControl(), n + 2);
   d->SetData(&data);
   d->SelectNext(false);
+  if (focusOn.menu >= 2 && focusOn.menu <= kControlMenus)
+    FieldOf(columns[static_cast<std::size_t>(focusOn.menu - 2)], focusOn)->Select();
 
   if (TView* v = TProgram::application->ValidView(d)) {
     if (TProgram::deskTop->ExecView(v) == cmCancel) {

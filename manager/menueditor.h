@@ -88,8 +88,8 @@ class MenuEditorDialog : public tv::TDialog {
   // (signal 11), the Submenu button runs the submenu editor.
   void HandleEvent(tv::TEvent& event) override;
   // The whole-tree check (CheckMenuTree) on TheControl(), then the fields' own checks.
-  // A refusal shows its message and moves the focus to the field concerned (for a
-  // submenu, to the Submenu button).
+  // A refusal shows its message and moves the focus to the field concerned; for a
+  // submenu, to the Submenu button, and the submenu editor then opens on that field.
   bool Valid(uint16_t command) override;
 
   bool SaveWanted = true;
@@ -98,12 +98,14 @@ class MenuEditorDialog : public tv::TDialog {
 
  private:
   bool ended_ = false;  // the modal run came to its end
+  MenuTreeProblem submenuProblem_;  // the refusal the next submenu editor opens on
 };
 
 // The submenu editor: the four submenus in a modal dialog of their own (sweep signal on
 // opening). OK stores them into menus 2 to 5 of TheControl() (signal 10); Cancel changes
-// nothing (signal 11). The file is written only by the main editor's save.
-void RunSubmenuEditor();
+// nothing (signal 11). The file is written only by the main editor's save. It opens with
+// no field selected, or on the field of `focusOn` when that names a submenu (menus 2 to 5).
+void RunSubmenuEditor(const MenuTreeProblem& focusOn = {});
 
 // Registers the stream types of the background and the two fields, loaded and stored as
 // their base views are (once).

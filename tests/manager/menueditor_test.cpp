@@ -351,6 +351,53 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A refusal about a submenu leaves the focus on the Submenu button; the submenu editor it
+// opens starts on the field concerned (given by its place in the dialog), and the next
+// opening without a refusal on no field.
+TEST_F(MenuEditorTest, TheSubmenuEditorOpensOnTheFieldASubmenuRefusalConcerns) {
+  struct Case {
+    const char* what;
+    std::function<void(ControlRecord&)> change;
+    uint16_t message;
+    TPoint field;  // upper-left corner in the submenu editor
+  };
+  const std::vector<Case> cases = {
+      {"named submenu not called", [](ControlRecord& r) { r.SetMenuName(4, "SUB3"); }, kMsgSubmenuUncalled, {38, 3}},
+      {"submenu key without screen", [](ControlRecord& r) { r.SetEntryKey(3, 5, 'K'); }, kMsgSubKeyNoEntry, {22, 10}},
+      {"submenu screen without key", [](ControlRecord& r) { r.SetScreenName(3, 2, "LIST"); }, kMsgSubEntryNoKey,
+       {33, 7}},
+      {"unnamed submenu with keys", [](ControlRecord& r) { Entry(r, 5, 3, "LIST", 'L'); }, kMsgSubKeysNoName, {54, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlRecord r = NoisyTree();
+    c.change(r);
+    WriteControl(r);
+    Open();
+    term.Key(AltCode('O'));
+    term.Then([&] { EXPECT_TRUE(ShowsString(c.message)) << term.Text(); });
+    term.Key(kbEnter);  // the message's OK
+    term.Key(kbEnter);  // the focused Submenu button
+    term.Then([&] {
+      ASSERT_TRUE(term.Shows("SubMenu-Editor")) << term.Text();
+      TView* focused = dynamic_cast<TGroup*>(TView::theTopView)->current;
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused->GetBounds().a, c.field);
+    });
+    term.Key(kbEsc);
+    term.Key(AltCode('S'));
+    term.Then([&] {
+      TView* focused = dynamic_cast<TGroup*>(TView::theTopView)->current;
+      EXPECT_NE(dynamic_cast<EditorBackground*>(focused), nullptr) << "only the opening after the refusal";
+    });
+    term.Key(kbEsc);
+    term.Key(kbEsc);
+    term.Then([&] { EXPECT_EQ(Ctl(), before); });
+    RunToQuit();
+    app.reset();
+  }
+}
+
 TEST_F(MenuEditorTest, ChecksShowTheTrimmedTextInTheFieldsTheyPassed) {
   ControlRecord r = NoisyTree();
   r.SetEntryKey(1, 1, 'x');
