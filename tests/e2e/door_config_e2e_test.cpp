@@ -34,17 +34,32 @@ class E2eDoorConfiguration : public ::testing::Test {
     for (int i = 1; i < n; ++i) pos = text.find("\r\n", pos) + 2;
     return text.substr(pos, text.find("\r\n", pos) - pos);
   }
+  // Past the about box, then the menu item reached by the menu's Alt key and the item's
+  // letter; true when the dialog shows `shown`.
+  static bool OpenFromMenu(const TmuxSession& s, const char* menu, const char* item, const char* shown) {
+    if (!s.WaitFor("ZuveRidozod v2.10")) return false;
+    s.Keys("Enter");
+    if (!s.WaitGone("ZuveRidozod")) return false;
+    s.Keys(menu);
+    s.Keys(item);
+    return s.WaitFor(shown);
+  }
+  // OK of the configuration dialog (the Ok button follows the fax choice), then Alt-X;
+  // true when the program ended with exit code 0.
+  static bool ConfirmAndQuit(const TmuxSession& s) {
+    s.Keys("M-s");
+    s.Keys("Tab");
+    s.Keys("Space");
+    if (!s.WaitGone("Door configuration")) return false;
+    s.Keys("M-x");
+    return s.ExitCode() == 0;
+  }
   TempDir dir_;
 };
 
 TEST_F(E2eDoorConfiguration, PathTypedInThePathsDialogReachesKadeCfgThroughOk) {
   TmuxSession s(dir_.path(), Command());
-  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
-  s.Keys("Enter");
-  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("M-c");
-  s.Keys("d");
-  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  ASSERT_TRUE(OpenFromMenu(s, "M-c", "d", "Door configuration")) << s.Screen();
   s.Keys("M-f");
   s.Literal("300");
   s.Keys("M-p");
@@ -53,12 +68,7 @@ TEST_F(E2eDoorConfiguration, PathTypedInThePathsDialogReachesKadeCfgThroughOk) {
   s.Keys("Enter");
   ASSERT_TRUE(s.WaitGone("Log file")) << s.Screen();
   EXPECT_EQ(CfgLine(9), "c:\\ra\\bin\\") << "not written before the main dialog's OK";
-  s.Keys("M-s");  // the fax choice; the Ok button follows it
-  s.Keys("Tab");
-  s.Keys("Space");
-  ASSERT_TRUE(s.WaitGone("Door configuration")) << s.Screen();
-  s.Keys("M-x");
-  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  ASSERT_TRUE(ConfirmAndQuit(s)) << s.Screen();
   EXPECT_EQ(CfgLine(9), "c:\\RA\\BIN\\");
   EXPECT_EQ(CfgLine(1), "44");
   EXPECT_EQ(CfgLine(14), "Configuration File of this nice program written by: Dalhoven.");
@@ -70,12 +80,7 @@ TEST_F(E2eDoorConfiguration, PathTypedInThePathsDialogReachesKadeCfgThroughOk) {
 // Shift selection, a word move and a click all edit the same line.
 TEST_F(E2eDoorConfiguration, TypingAtAUtf8TerminalReachesKadeCfgAsCp437) {
   TmuxSession s(dir_.path(), "env LANG=C.UTF-8 LC_ALL= " + Command(), 80, 24);
-  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
-  s.Keys("Enter");
-  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("M-c");
-  s.Keys("d");
-  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  ASSERT_TRUE(OpenFromMenu(s, "M-c", "d", "Door configuration")) << s.Screen();
   s.Keys("M-d");                    // the download command, its text selected
   s.Literal("dsz \u00fc\u20ac\u00e9");  // "dsz üé": typing replaces the selection
   s.Keys("Home");
@@ -91,24 +96,14 @@ TEST_F(E2eDoorConfiguration, TypingAtAUtf8TerminalReachesKadeCfgAsCp437) {
   s.Click(14, 7);  // between "D" and "s"
   s.Literal("!");
   ASSERT_TRUE(s.WaitFor("D!sz x\u00fc\u00df")) << s.Screen();
-  s.Keys("M-s");  // the fax choice; the Ok button follows it
-  s.Keys("Tab");
-  s.Keys("Space");
-  ASSERT_TRUE(s.WaitGone("Door configuration")) << s.Screen();
-  s.Keys("M-x");
-  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  ASSERT_TRUE(ConfirmAndQuit(s)) << s.Screen();
   EXPECT_EQ(CfgLine(6), "D!sz x\x81\xE1");
   EXPECT_FALSE(Exists(dir_.File("ERROR.LOG")));
 }
 
 TEST_F(E2eDoorConfiguration, LayoutChangedInGroupBReachesKadeCtlThroughOk) {
   TmuxSession s(dir_.path(), Command());
-  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
-  s.Keys("Enter");
-  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("M-d");
-  s.Keys("l");
-  ASSERT_TRUE(s.WaitFor("Default layout")) << s.Screen();
+  ASSERT_TRUE(OpenFromMenu(s, "M-d", "l", "Default layout")) << s.Screen();
   ASSERT_EQ(std::filesystem::file_size(dir_.File("KADE.CTL")), 2831u) << "created on opening";
   s.Keys("M-d");  // a new file has no layout yet: the door's defaults
   s.Click(35, 7);  // the Article screen layout button
@@ -141,12 +136,7 @@ TEST_F(E2eDoorConfiguration, ReadOnlyKadeCfgEndsThroughTheErrorLogAndStaysAsItWa
   std::filesystem::permissions(dir_.File("KADE.CFG"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                           std::filesystem::perms::others_read);
   TmuxSession s(dir_.path(), Command());
-  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
-  s.Keys("Enter");
-  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("M-c");
-  s.Keys("d");
-  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  ASSERT_TRUE(OpenFromMenu(s, "M-c", "d", "Door configuration")) << s.Screen();
   s.Keys("M-s");
   s.Keys("Tab");
   s.Keys("Space");  // Ok: KADE.CFG cannot be written
