@@ -249,9 +249,20 @@ void ImportTextWriter::Line(std::string_view text) {
 }
 
 void ImportTextWriter::Key(std::string_view key, std::string_view value) {
-  std::string text(value);
-  if (BlankLineBreaks(text)) ++changedLines_;
-  Write("@" + std::string(key) + text);
+  key_.assign("@");
+  key_.append(key);
+  const std::size_t valueAt = key_.size();
+  key_.append(value);
+  std::string_view text(key_);
+  const auto* first = reinterpret_cast<const uint8_t*>(text.data()) + valueAt;
+  const auto* last = reinterpret_cast<const uint8_t*>(text.data()) + text.size();
+  if (bytes::FindFirstOf<'\r', '\n', 0x1A>(first, last) != last) {
+    std::string mended(value);
+    BlankLineBreaks(mended);
+    key_.replace(valueAt, std::string::npos, mended);
+    ++changedLines_;
+  }
+  Write(key_);
 }
 
 void ImportTextWriter::EndLine() { Write("@"); }

@@ -130,6 +130,7 @@ class ImportTextWriter {
  private:
   void Write(std::string_view line);
   AtomicFile& out_;
+  std::string key_;  // a key line being put together, kept from line to line
   uint32_t lines_ = 0;
   uint32_t changedLines_ = 0;
 };

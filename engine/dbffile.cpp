@@ -424,8 +424,13 @@ std::string TextOf(const std::vector<uint8_t>& buffer, const FieldDescriptor* f)
   return std::string(reinterpret_cast<const char*>(buffer.data()) + f->offset, f->Length());
 }
 
-// A numeric text as other writers leave it may also carry blanks behind the number.
-std::string NumberText(const std::string& text) { return TrimTrailing(text); }
+// A numeric field's text in the record buffer, without the blanks other writers may leave
+// behind the number (as TrimTrailing removes them), read in place.
+std::string_view NumberText(const std::vector<uint8_t>& buffer, const FieldDescriptor* f) {
+  std::string_view text(reinterpret_cast<const char*>(buffer.data()) + f->offset, f->Length());
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
 
 }  // namespace
 
@@ -492,11 +497,11 @@ void DbfFile::PutLogicalN(int n, bool value) {
 
 double DbfFile::GetNumber(std::string_view name) {
   const FieldDescriptor* f = FieldOfType(name, "NF");
-  return f == nullptr ? 0 : TextToReal(NumberText(TextOf(buffer_, f)));
+  return f == nullptr ? 0 : TextToReal(NumberText(buffer_, f));
 }
 double DbfFile::GetNumberN(int n) {
   const FieldDescriptor* f = FieldN(n);
-  return f == nullptr ? 0 : TextToReal(NumberText(TextOf(buffer_, f)));
+  return f == nullptr ? 0 : TextToReal(NumberText(buffer_, f));
 }
 void DbfFile::PutNumber(std::string_view name, double value) {
   if (const FieldDescriptor* f = FieldOfType(name, "NF")) StoreField(*f, RealToText(value, f->Length(), f->Decimals()));

@@ -103,14 +103,17 @@ uint32_t EachRecord(JobProgress& progress, const std::function<void(bool first)>
   return records;
 }
 
-// True when every record from the first holds the same value in numeric field n.
-bool Uniform(const AreaFields& f, int n) {
+// Whether every record from the first holds the same value in the numeric field a, and in
+// b: one pass over the table for both, stopping when both differ.
+void Uniform(const AreaFields& f, int a, int b, bool& aUniform, bool& bUniform) {
   GoTop();
-  double first = f.NumberOf(n);
+  const double firstA = f.NumberOf(a), firstB = f.NumberOf(b);
+  aUniform = bUniform = true;
   for (;;) {
     SkipRecords(1);
-    if (AtEnd()) return true;
-    if (f.NumberOf(n) != first) return false;
+    if (AtEnd() || (!aUniform && !bUniform)) return;
+    if (aUniform && f.NumberOf(a) != firstA) aUniform = false;
+    if (bUniform && f.NumberOf(b) != firstB) bUniform = false;
   }
 }
 
@@ -158,14 +161,14 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
               recType = f.Text(field::kRecType), item = f.Text(field::kItem),
               sellPrice = f.Text(field::kSellPrice), articleNo = f.Text(field::kArticleNo),
               gifName = f.Text(field::kGifName);
-    bool taxUniform = Uniform(f, tax);
-    bool warrantyUniform = Uniform(f, warranty);
+    bool taxUniform = true, warrantyUniform = true;
+    Uniform(f, tax, warranty, taxUniform, warrantyUniform);
     GoTop();
     double firstTax = f.NumberOf(tax), firstWarranty = f.NumberOf(warranty);
     const std::string firstValuta = f.TextOf(valuta), firstKadeType = f.TextOf(kadeType);
     return EachRecord(progress, [&](bool first) {
-      if (f.TextOf(valuta) != firstValuta) ++result.otherValuta;
-      if (f.TextOf(kadeType) != firstKadeType) ++result.otherKadeType;
+      if (f.ViewOf(valuta) != firstValuta) ++result.otherValuta;
+      if (f.ViewOf(kadeType) != firstKadeType) ++result.otherKadeType;
       if (first) {
         if (taxUniform) {
           if (firstTax == -1) out.Key("NO_TAX");
@@ -180,12 +183,12 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
       }
       if (!taxUniform) out.NumberKey("TAX=", f.NumberOf(tax), 5, 2);
       if (!warrantyUniform) out.NumberKey("WARRANTY=", f.NumberOf(warranty), 3, 0);
-      out.Line(f.TextOf(recType));
-      out.Line(f.TextOf(item));
-      out.Line(f.TextOf(sellPrice));
+      out.Line(f.ViewOf(recType));
+      out.Line(f.ViewOf(item));
+      out.Line(f.ViewOf(sellPrice));
       MemoLoad(field::kArticle);
       int lines = MemoLineCount();
-      for (int i = 1; i <= lines; ++i) out.Line(MemoLine(i));
+      for (int i = 1; i <= lines; ++i) out.Line(MemoLineView(i));
       ArticleRecord keys;
       keys.storage = f.NumberOf(storage);
       for (int i = 0; i < 5; ++i) keys.transfer[static_cast<size_t>(i)] = f.NumberOf(transfer[i]);
