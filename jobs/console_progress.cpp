@@ -28,9 +28,22 @@ void ConsoleRows::Clear(int row, uint8_t color) const {
   console::GotoXY(column_, row);
 }
 
+namespace {
+
+// The text followed by blanks up to `width`. A row is blanked and written in one write: the
+// screen is shown every few tens of milliseconds while the console is written, and a row
+// blanked by one write and filled by the next would be shown between the two time after
+// time (the job's work lies before the blanking), so that it looked empty all along.
+std::string Padded(std::string_view text, int width) {
+  std::string padded(text);
+  if (static_cast<int>(padded.size()) < width) padded.resize(static_cast<size_t>(width), ' ');
+  return padded;
+}
+
+}  // namespace
+
 void ConsoleRows::Show(int row, uint8_t color, std::string_view text) const {
-  Clear(row, color);
-  Write(column_, row, color, text, true);
+  Write(column_, row, color, Padded(text, width_), true);
 }
 
 void ConsoleRows::Put(int row, uint8_t color, std::string_view text) const {
@@ -38,8 +51,7 @@ void ConsoleRows::Put(int row, uint8_t color, std::string_view text) const {
 }
 
 void ConsoleRows::ShowAt(int column, int width, int row, uint8_t color, std::string_view text) const {
-  Write(column, row, color, std::string(static_cast<size_t>(width), ' '), false);
-  Write(column, row, color, text, false);
+  Write(column, row, color, Padded(text, width), false);
 }
 
 ConsoleTableJobProgress::ConsoleTableJobProgress(ConsoleRows rows, Keys keys, TextSource texts)

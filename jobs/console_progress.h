@@ -46,12 +46,13 @@ class ConsoleRows {
       : column_(column), width_(width), record_(record) {}
   // Blanks the row in the colour.
   void Clear(int row, uint8_t color) const;
-  // Clears the row, then writes the text and a line end, all in the colour.
+  // Clears the row and writes the text and a line end, all in the colour, in one write
+  // (the text followed by blanks), so that the screen never shows the row cleared alone.
   void Show(int row, uint8_t color, std::string_view text) const;
   // Writes the text and a line end without clearing first.
   void Put(int row, uint8_t color, std::string_view text) const;
-  // Blanks `width` cells from `column` of the row, then writes the text there without a
-  // line end (a number that replaces the one before it).
+  // Writes the text at `column` of the row followed by blanks up to `width` cells, in one
+  // write and without a line end (a number that replaces the one before it).
   void ShowAt(int column, int width, int row, uint8_t color, std::string_view text) const;
   int column() const { return column_; }
   int width() const { return width_; }

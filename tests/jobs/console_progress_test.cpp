@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/screen/screen.h"
 
@@ -99,6 +102,37 @@ TEST_F(ConsoleProgressTest, ExtractionRecordNumberReplacesTheZeroAtColumn38) {
   EXPECT_EQ(AttrAt(65, 9), 0x71);
   progress.RecordDone(7);
   EXPECT_EQ(TextAt(38, 9, 6), "7     ");
+}
+
+// The screen is shown while the console is written, when the last showing is a few tens of
+// milliseconds old: after a record's work the next write shows it. A row blanked by one
+// write and filled by the next would so be shown blank after every record; each message is
+// one write instead. (The pauses only make sure the next write shows the screen.)
+TEST_F(ConsoleProgressTest, TheScreenShownWhileAJobRunsNeverHasAMessageRowBlank) {
+  struct Shown : screen::Presenter {
+    std::vector<std::string> rows9, rows8;
+    void Present() override {
+      rows9.push_back(TextAt(10, 9, 40));
+      rows8.push_back(TextAt(14, 8, 10));
+    }
+  } shown;
+  screen::SetPresenter(&shown);
+  auto work = [] { std::this_thread::sleep_for(std::chrono::milliseconds(35)); };
+  ConsoleExtractProgress extract;
+  extract.JobStarted();
+  for (uint32_t record : {1u, 2u}) {
+    work();
+    extract.RecordDone(record);
+  }
+  ConsoleTableJobProgress list = ConsoleListProgress(Texts);
+  work();
+  list.Searching();
+  screen::SetPresenter(nullptr);
+  ASSERT_GE(shown.rows9.size(), 3u);
+  const std::string started = "Extraction started:  Record ";
+  EXPECT_EQ(shown.rows9[shown.rows9.size() - 3], started + "1           ");
+  EXPECT_EQ(shown.rows9[shown.rows9.size() - 2], started + "2           ");
+  EXPECT_EQ(shown.rows8.back(), "<1705>    ");
 }
 
 }  // namespace
