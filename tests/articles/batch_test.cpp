@@ -68,6 +68,18 @@ TEST_F(BatchCommandTest, ImportListAndExtractInTheDoorFolder) {
   EXPECT_NE(import.err.find("imported DBF002.TXT into DBF002.DBF: 2 records\n"), std::string::npos);
   EXPECT_TRUE(test::Exists(dir_.File("KADE.CFG")));  // the manager's start-up creates it
 
+  // What a text loses is said: lines after a Ctrl-Z, a last record without end line.
+  test::WriteFile(dir_.File("DBF003.TXT"), "A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\n\x1A" "E\r\nF\r\n");
+  Outcome lossy = Start("kademgr import");
+  EXPECT_EQ(lossy.code, 0) << lossy.err;
+  EXPECT_NE(lossy.err.find("imported DBF003.TXT into DBF003.DBF: 1 record; 2 lines after a Ctrl-Z (end-of-file "
+                           "mark) ignored; the last record has no end line (@) and was not stored\n"),
+            std::string::npos)
+      << lossy.err;
+  fs::remove(dir_.File("DBF003.TXT"));
+  fs::remove(dir_.File("DBF003.DBF"));
+  fs::remove(dir_.File("DBF003.DBT"));
+
   Outcome list = Start("kademgr list");
   EXPECT_EQ(list.code, 0) << list.err;
   EXPECT_EQ(list.out, "KADELST.TXT written: 2 article tables listed\n");
