@@ -76,22 +76,7 @@ std::vector<std::string> ImportNotes(const TableReport& report) {
   return notes;
 }
 
-ImportDialog::ImportDialog() : TJobDialog(TRect(10, 1, 72, 19), Str(kImportTitle), kPhaseNew) {
-  SetBusy(cmImport, true);
-  HelpAllowed = 0;
-  InsertEmptyView(TRect(10, 1, 55, 17));
-  InsertButtons(TRect(14, 14, 24, 16), TRect(27, 14, 37, 16));
-}
-
-ImportDialog::~ImportDialog() {
-  HelpAllowed = 1;
-  SetBusy(cmImport, false);
-}
-
-void ImportDialog::HandleEvent(TEvent& event) {
-  JobDialogBeep(event);
-  TJobDialog::HandleEvent(event);
-}
+ImportDialog::ImportDialog() : ManagerJobDialog(cmImport, kImportTitle) {}
 
 void ImportDialog::ShowIntro() {
   ConsoleRows rows = Rows(kImportColumn, kImportWidth);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/job_dialog.h"
+#include "manager/job_progress.h"
 
 namespace kade {
 
@@ -29,11 +29,9 @@ inline constexpr uint16_t kImportTitle = 1609, kImportIntro1 = 1610, kImportIntr
                           kLeftAsItWasText = 1614, kLinesAfterCtrlZText = 1615, kUnendedRecordText = 1616,
                           kMoreNotesText = 1617, kImportRefusedText = 1618;
 
-class ImportDialog : public TJobDialog {
+class ImportDialog : public ManagerJobDialog {
  public:
   ImportDialog();
-  ~ImportDialog() override;
-  void HandleEvent(tv::TEvent& event) override;
 
   // The number of texts imported completely.
   unsigned counter = 0;

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "common/utils.h"
+#include "manager/app_commands.h"
+#include "manager/resources.h"
 #include "platform/tv/msgbox.h"
 
 namespace kade {
@@ -10,6 +13,25 @@ void ShowRefusal(const std::string& sentence) {
   std::string text = sentence;
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   tv::MessageBoxRect(tv::TRect(8, 6, 72, 15), text + ".", tv::mfError | tv::mfOKButton);
+}
+
+ManagerJobDialog::ManagerJobDialog(uint16_t command, uint16_t titleKey)
+    : TJobDialog(tv::TRect(10, 1, 72, 19), Str(titleKey), kPhaseNew), command_(command) {
+  SetBusy(command_, true);
+  HelpAllowed = 0;
+  InsertEmptyView(tv::TRect(10, 1, 55, 17));
+  InsertButtons(tv::TRect(14, 14, 24, 16), tv::TRect(27, 14, 37, 16));
+}
+
+ManagerJobDialog::~ManagerJobDialog() {
+  HelpAllowed = 1;
+  SetBusy(command_, false);
+}
+
+void ManagerJobDialog::HandleEvent(tv::TEvent& event) {
+  if (event.what == tv::evCommand && event.message.command == tv::cmOK) Beep(kBeepOk);
+  else if (event.what == tv::evCommand && event.message.command == tv::cmCancel) Beep(kBeepCancel);
+  TJobDialog::HandleEvent(event);
 }
 
 }  // namespace kade

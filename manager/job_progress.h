@@ -1,12 +1,15 @@
-// What the manager's list and import dialogs add to the console messages of their jobs
-// (jobs/console_progress.h): the table being worked on, so that the notice of a failure can
-// name its files.
+// What the manager's list and import dialogs share beyond the job dialog (jobs/): their
+// bounds and buttons, the busy flag of their command, no help while they exist, the beeps
+// of OK and Cancel, and a progress that knows the table in work, so that the notice of a
+// failure can name its files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "jobs/console_progress.h"
+#include "jobs/job_dialog.h"
 #include "platform/runtime/runtime.h"
 
 namespace kade {
@@ -43,5 +46,18 @@ inline void NameFailure(RunError& error, const std::string& subject) {
 
 // Shows why a job refused to go on, whole, in an error box wide enough for the sentence.
 void ShowRefusal(const std::string& sentence);
+
+// A job dialog of the Articles menu at (10, 1, 72, 19) with its empty view, Cancel and OK.
+// From construction to destruction it holds the busy flag of `command` and keeps F1 from
+// opening help; OK beeps the OK signal and Cancel (Esc, the close icon) the cancel one.
+class ManagerJobDialog : public TJobDialog {
+ public:
+  ManagerJobDialog(uint16_t command, uint16_t titleKey);
+  ~ManagerJobDialog() override;
+  void HandleEvent(tv::TEvent& event) override;
+
+ private:
+  uint16_t command_;
+};
 
 }  // namespace kade

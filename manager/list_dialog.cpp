@@ -12,28 +12,7 @@ namespace kade {
 
 using namespace kade::tv;
 
-void JobDialogBeep(const TEvent& event) {
-  if (event.what != evCommand) return;
-  if (event.message.command == cmOK) Beep(kBeepOk);
-  else if (event.message.command == cmCancel) Beep(kBeepCancel);
-}
-
-ListDialog::ListDialog() : TJobDialog(TRect(10, 1, 72, 19), Str(kListTitle), kPhaseNew) {
-  SetBusy(cmArticleLists, true);
-  HelpAllowed = 0;
-  InsertEmptyView(TRect(10, 1, 55, 17));
-  InsertButtons(TRect(14, 14, 24, 16), TRect(27, 14, 37, 16));
-}
-
-ListDialog::~ListDialog() {
-  HelpAllowed = 1;
-  SetBusy(cmArticleLists, false);
-}
-
-void ListDialog::HandleEvent(TEvent& event) {
-  JobDialogBeep(event);
-  TJobDialog::HandleEvent(event);
-}
+ListDialog::ListDialog() : ManagerJobDialog(cmArticleLists, kListTitle) {}
 
 void ListDialog::ShowIntro() {
   ConsoleRows rows = Rows(kListColumn, kListWidth);

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "jobs/job_dialog.h"
+#include "manager/job_progress.h"
 
 namespace kade {
 
@@ -20,11 +20,9 @@ namespace kade {
 inline constexpr uint16_t kListTitle = 1704, kListIntro1 = 1702, kListIntro2 = 1703, kListCountText = 1708,
                           kJobFinishedText = 1606, kJobCloseText = 1608, kListRefusedText = 1714;
 
-class ListDialog : public TJobDialog {
+class ListDialog : public ManagerJobDialog {
  public:
   ListDialog();
-  ~ListDialog() override;
-  void HandleEvent(tv::TEvent& event) override;
 
   // The number of tables the listing counted.
   unsigned counter = 0;
@@ -37,8 +35,5 @@ class ListDialog : public TJobDialog {
   void ShowResult() override;
 };
 
-// The beeps every job dialog of the manager gives: OK's beep for cmOK, the cancel beep for
-// cmCancel (Esc, the Cancel button, the close icon).
-void JobDialogBeep(const tv::TEvent& event);
 
 }  // namespace kade

@@ -13,6 +13,7 @@
 #include "manager/frame_commands.h"
 #include "manager/logviewer.h"
 #include "manager/resources.h"
+#include "platform/screen/speaker.h"
 #include "platform/term/headless.h"
 #include "platform/tv/msgbox.h"
 #include "tests/support/test_support.h"
@@ -64,6 +65,18 @@ class FrameTest : public ::testing::Test {
     for (auto it = views.rbegin(); it != views.rend(); ++it)
       if (auto* w = dynamic_cast<TLogWindow*>(*it)) out.push_back(w);
     return out;
+  }
+  // Beeps of one frequency on a recording speaker (the OK beep sounds 1000 Hz, the cancel
+  // beep 440 Hz): runs of that frequency, each ended by anything else.
+  static int Beeps(const screen::RecordingSpeaker& speaker, unsigned hz) {
+    int n = 0;
+    bool in = false;
+    for (const auto& e : speaker.events) {
+      const bool sound = e.kind == screen::RecordingSpeaker::Event::kSound && e.value == hz;
+      if (sound && !in) ++n;
+      in = sound;
+    }
+    return n;
   }
   // The first 20 characters of a resource string, which a message box shows on one line.
   bool ShowsString(uint16_t key) { return term.Shows(Str(key).substr(0, 20)); }

@@ -90,16 +90,7 @@ class JobDialogsTest : public FrameTest {
   static std::string At(int x, int y, size_t n) { return screen::Screen().RowText(y - 1).substr(static_cast<size_t>(x - 1), n); }
   static std::string Trimmed(int x, int y, size_t n) { return TrimRight(At(x, y, n)); }
   tv::TView* Front() const { return tv::TProgram::deskTop->current; }
-  int Beeps(unsigned hz) const {
-    int n = 0;
-    bool in = false;
-    for (const auto& e : speaker.events) {
-      const bool sound = e.kind == screen::RecordingSpeaker::Event::kSound && e.value == hz;
-      if (sound && !in) ++n;
-      in = sound;
-    }
-    return n;
-  }
+  int Beeps(unsigned hz) const { return FrameTest::Beeps(speaker, hz); }
   std::vector<std::string> TildeFiles() const {
     std::vector<std::string> out;
     for (const std::string& name : FolderNames(dir.path()))

@@ -55,17 +55,7 @@ class StatisticsDialogTest : public FrameTest {
     TheConfig().messageBasePath = msgbase + "/";
   }
   void Open() { Command(cmStatistics); }
-  // Beeps of a kind: the OK beep sounds 1000 Hz, the cancel beep 440 Hz, each ended by
-  // one silence.
-  int Beeps(unsigned hz) const {
-    int n = 0;
-    bool inBeep = false;
-    for (const auto& e : speaker.events) {
-      if (e.kind == screen::RecordingSpeaker::Event::kSound && e.value == hz && !inBeep) ++n;
-      inBeep = e.kind == screen::RecordingSpeaker::Event::kSound && e.value == hz;
-    }
-    return n;
-  }
+  int Beeps(unsigned hz) const { return FrameTest::Beeps(speaker, hz); }
   StatisticsDialog* Dialog() const { return dynamic_cast<StatisticsDialog*>(tv::TProgram::deskTop->current); }
   // The text of a row of the dialog from column x (0-based, screen), n characters.
   std::string At(int x, int y, size_t n) const {
