@@ -84,6 +84,14 @@ bool ScreenNameLine::Valid(uint16_t command) {
   return FieldPasses(*this, command, CheckScreenName) && TInputLine::Valid(command);
 }
 
+void EntryKeyLine::HandleEvent(TEvent& event) {
+  const bool typed = event.what == evKeyDown && event.keyDown.charCode >= 0x20 &&
+                     !(event.keyDown.shift & (kbAltShift | kbCtrlShift)) &&
+                     (event.keyDown.keyCode & 0xFF) == event.keyDown.charCode;
+  if (typed && static_cast<int>(data.size()) >= maxLen && !HasSelection()) SelectAll(true);
+  TInputLine::HandleEvent(event);
+}
+
 bool EntryKeyLine::Valid(uint16_t command) {
   return FieldPasses(*this, command, CheckEntryKey) && TInputLine::Valid(command);
 }

@@ -53,10 +53,12 @@ class ScreenNameLine : public tv::TInputLine {
 };
 
 // A key field of one character, checked the same way with CheckEntryKey; an empty field
-// becomes a space.
+// becomes a space. A character typed into the full field replaces the one it holds (an
+// entry without key holds a space, so the field looks empty), wherever the caret stands.
 class EntryKeyLine : public tv::TInputLine {
  public:
   using tv::TInputLine::TInputLine;
+  void HandleEvent(tv::TEvent& event) override;
   bool Valid(uint16_t command) override;
 };
 

@@ -420,6 +420,24 @@ TEST_F(MenuEditorTest, ChecksShowTheTrimmedTextInTheFieldsTheyPassed) {
   RunToQuit();
 }
 
+// An entry without key shows a space; a click puts the caret beside it, and what is typed
+// then must still replace it, as it does in a key that has a character.
+TEST_F(MenuEditorTest, TypingIntoAKeyFieldReplacesItsCharacterWhereverTheCaretStands) {
+  WriteControl(NoisyTree());
+  Open();
+  term.Click(21, 15);  // entry 8's key, a space
+  term.Type("Z");
+  term.Click(20, 8);  // entry 1's key "N", caret before it
+  term.Type("M");
+  term.Then([&] {
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->mainColumn.keys[7]->data, "Z");
+    EXPECT_EQ(Editor()->mainColumn.keys[0]->data, "M");
+  });
+  term.Key(kbEsc);
+  RunToQuit();
+}
+
 TEST_F(MenuEditorTest, SubmenuEditorOkStoresTheFourMenusAndCancelNothing) {
   WriteControl(NoisyTree());
   Open();
