@@ -117,14 +117,7 @@ void MemoFile::ClearLines() { lines_.FreeAll(); }
 
 int MemoFile::LineCount() { return lines_.Count(); }
 
-std::string MemoFile::GetLine(int i) {
-  if (i < 0 || i >= lines_.Count()) {
-    lines_.At(i);  // reports the list's index error
-    return {};
-  }
-  lastTag_ = lines_.TagAt(i);
-  return lines_.TextAt(i);
-}
+std::string MemoFile::GetLine(int i) { return std::string(LineView(i)); }
 
 std::string_view MemoFile::LineView(int i) {
   if (i < 0 || i >= lines_.Count()) {
