@@ -278,17 +278,31 @@ TEST_F(FileDialogTest, BadInputShowsAMessageAndTheDialogStays) {
 }
 
 TEST_F(FileDialogTest, AFolderThatCannotBeReadShowsAMessage) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   ::chmod(dir.File("KADE/SUB").c_str(), 0);
-  TFileDialog* d = Make();
-  term.Type("SUB");
-  term.Key(kbEnter);
-  term.Then([&] { EXPECT_TRUE(term.Shows("C:\\KADE\\SUB\\ cannot be")) << term.Text(); });  // "read." wraps
-  term.Key(kbEnter);
-  term.Key(kbEsc);
-  EXPECT_EQ(Run(d), cmCancel);
-  EXPECT_EQ(d->Directory(), "C:\\KADE\\");
-  delete d;
+  auto check = [&] {
+    TFileDialog* d = Make();
+    term.Type("SUB");
+    term.Key(kbEnter);
+    term.Then([&] { EXPECT_TRUE(term.Shows("C:\\KADE\\SUB\\ cannot be")) << term.Text(); });  // "read." wraps
+    term.Key(kbEnter);
+    term.Key(kbEsc);
+    EXPECT_EQ(Run(d), cmCancel);
+    EXPECT_EQ(d->Directory(), "C:\\KADE\\");
+    delete d;
+  };
+  if (geteuid() != 0) {
+    check();
+  } else {
+    // Root reads every folder: the check runs in a child that has given root up.
+    EXPECT_EXIT(
+        {
+          ::chmod(dir.path().c_str(), 0755);
+          if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+          check();
+          std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
   ::chmod(dir.File("KADE/SUB").c_str(), 0755);
 }
 
