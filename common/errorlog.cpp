@@ -77,7 +77,22 @@ void ShowErrorNotice(uint16_t code, uint16_t segment, uint16_t offset, const std
   console::WriteLn();
   console::WriteLn();
   console::WriteLn("\xFE " + RunTimeErrorText(code, segment, offset) + "\a\a\a");
-  if (!subject.empty()) console::WriteLn("  While " + subject + ".");
+  if (!subject.empty()) {
+    // Broken at blanks into lines that stay inside the 80 columns, each indented by two.
+    const std::string text = "While " + subject + ".";
+    constexpr size_t kWidth = 77;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.size();
+      if (end - at > kWidth) {
+        end = text.rfind(' ', at + kWidth);
+        if (end == std::string::npos || end <= at) end = at + kWidth;
+      }
+      console::WriteLn("  " + text.substr(at, end - at));
+      at = end;
+      while (at < text.size() && text[at] == ' ') ++at;
+    }
+  }
   screen::PresentNow();
 }
 

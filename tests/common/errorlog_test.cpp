@@ -172,6 +172,16 @@ TEST_F(ErrorHandlerTest, TheNoticeNamesWhatTheFailureWasAbout) {
   EXPECT_EQ(Log().substr(19), " Runtime error 101 at 0000:0000 (Disk write error)\r\n") << "the log line keeps its layout";
 }
 
+TEST_F(ErrorHandlerTest, ALongSubjectIsBrokenAtBlanksInsideTheScreen) {
+  RunLoopEndingWith([] {
+    RunError error(2);
+    error.SetSubject("listing DBF002.DBF into KADELST.TXT; its memo file DBF002.DBT is missing, as it was moved away");
+    throw error;
+  });
+  EXPECT_EQ(Row(6), "  While listing DBF002.DBF into KADELST.TXT; its memo file DBF002.DBT is");
+  EXPECT_EQ(Row(7), "  missing, as it was moved away.");
+}
+
 TEST_F(ErrorHandlerTest, AHaltWithACodeIsLoggedAtAddressZero) {
   EXPECT_EQ(RunLoopEndingWith([] { Halt(1); }), 0);
   EXPECT_EQ(Row(5), "\xFE Runtime error 1 at 0000:0000 (Invalid function number)");
