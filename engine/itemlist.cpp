@@ -96,15 +96,32 @@ void ItemList::FreeAll() {
 
 // ---- TaggedTextList --------------------------------------------------------------------------
 
-TaggedTextList::~TaggedTextList() { ReleaseAll(); }
+TaggedTextList::~TaggedTextList() {
+  ReleaseAll();
+  for (uint8_t* block : spare_) delete[] block;
+}
 
-void* TaggedTextList::MakeItem(uint8_t tag, std::string_view text) {
+namespace {
+
+void* FillItem(uint8_t* block, uint8_t tag, std::string_view text) {
   size_t length = text.size() > 255 ? 255 : text.size();
-  auto* block = new uint8_t[length + 2];
   block[0] = tag;
   block[1] = static_cast<uint8_t>(length);
   std::memcpy(block + 2, text.data(), length);
   return block;
+}
+
+}  // namespace
+
+void* TaggedTextList::MakeItem(uint8_t tag, std::string_view text) {
+  return FillItem(new uint8_t[kItemBlockSize], tag, text);
+}
+
+void* TaggedTextList::TakeItem(uint8_t tag, std::string_view text) {
+  if (spare_.empty()) return MakeItem(tag, text);
+  uint8_t* block = spare_.back();
+  spare_.pop_back();
+  return FillItem(block, tag, text);
 }
 
 uint8_t TaggedTextList::ItemTag(const void* item) { return item ? static_cast<const uint8_t*>(item)[0] : 0; }
@@ -115,7 +132,14 @@ std::string TaggedTextList::ItemText(const void* item) {
   return std::string(reinterpret_cast<const char*>(block + 2), block[1]);
 }
 
-void TaggedTextList::FreeItem(void* item) { delete[] static_cast<uint8_t*>(item); }
+void TaggedTextList::FreeItem(void* item) {
+  auto* block = static_cast<uint8_t*>(item);
+  if (block != nullptr && spare_.size() < kSpareBlocks) {
+    spare_.push_back(block);
+    return;
+  }
+  delete[] block;
+}
 
 uint32_t TaggedTextList::TotalSize() const {
   uint32_t total = 0;
@@ -133,7 +157,7 @@ void TaggedTextList::InsertLine(int index, uint8_t tag, std::string_view text) {
     Error(kIndexError, 0);
     return;
   }
-  void* item = MakeItem(tag, text);
+  void* item = TakeItem(tag, text);
   int before = Count();
   try {
     AtInsert(index, item);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kade {
 
@@ -73,7 +74,9 @@ class ItemList {
 };
 
 // Each item is one heap block: a tag byte, then a short string (length byte and up to 255
-// characters), length + 2 bytes in all. Texts longer than 255 are cut.
+// characters), length + 2 bytes in use. Texts longer than 255 are cut. The blocks are all of
+// the largest size, so the list keeps a few freed ones for its next items: loading memo
+// after memo then allocates nothing.
 class TaggedTextList : public ItemList {
  public:
   TaggedTextList(int limit, int delta) : ItemList(limit, delta) {}
@@ -95,9 +98,15 @@ class TaggedTextList : public ItemList {
   std::string_view TextViewAt(int i) const;
 
   // The block layout, for code that walks items itself.
+  static constexpr std::size_t kItemBlockSize = 2 + 255;
   static void* MakeItem(uint8_t tag, std::string_view text);
   static uint8_t ItemTag(const void* item);
   static std::string ItemText(const void* item);
+ private:
+  static constexpr std::size_t kSpareBlocks = 64;
+  // A block for a new item: a spare one, else a new one, filled.
+  void* TakeItem(uint8_t tag, std::string_view text);
+  std::vector<uint8_t*> spare_;
 };
 
 }  // namespace kade

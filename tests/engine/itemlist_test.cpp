@@ -134,5 +134,24 @@ TEST(TaggedTextListTest, LinesWithTags) {
   lines.AddLine(0x0D, "kept until the list dies");
 }
 
+// Freed blocks are taken again for new lines: a long line's block then holds a short one,
+// and every text, tag and size is the new line's.
+TEST(TaggedTextListTest, FreedBlocksServeTheNextLines) {
+  TaggedTextList lines(100, 10);
+  for (int i = 0; i < 80; ++i) lines.AddLine(0x8D, std::string(255, static_cast<char>('a' + i % 26)));
+  lines.FreeAll();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 80; ++i) lines.AddLine(static_cast<uint8_t>(round), std::string(static_cast<size_t>(i), 'q'));
+    uint32_t total = 0;
+    for (int i = 0; i < 80; ++i) {
+      EXPECT_EQ(lines.TextViewAt(i), std::string(static_cast<size_t>(i), 'q'));
+      EXPECT_EQ(lines.TagAt(i), round);
+      total += static_cast<uint32_t>(i) + 2;
+    }
+    EXPECT_EQ(lines.TotalSize(), total);
+    lines.FreeAll();
+  }
+}
+
 }  // namespace
 }  // namespace kade
