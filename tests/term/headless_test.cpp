@@ -52,6 +52,26 @@ TEST(HeadlessTerminal, ScriptOrderPausesAndEnd) {
 
 // The notice is cut to the terminal's width; keys and clicks on it are dropped, resizes
 // are not.
+// A job that polls for keys sees only input that comes next in the script: actions and
+// pauses belong to the moments the program waits.
+TEST(HeadlessTerminal, InputPendingOnlyWhenInputComesNext) {
+  HeadlessTerminal t;
+  t.Start();
+  EXPECT_FALSE(t.InputPending()) << "empty script";
+  t.Then([] {});
+  t.Key(kbEsc);
+  EXPECT_FALSE(t.InputPending()) << "an action first";
+  std::vector<InputEvent> got;
+  EXPECT_TRUE(t.Wait(0, got));
+  ASSERT_EQ(got.size(), 1u);
+  t.Pause(100);
+  t.Key(kbEnter);
+  EXPECT_FALSE(t.InputPending()) << "a pause first";
+  EXPECT_FALSE(t.Wait(100, got));
+  EXPECT_TRUE(t.InputPending());
+  t.Stop();
+}
+
 TEST(HeadlessTerminal, BelowEightyByTwentyFourOnlyTheNotice) {
   struct Row {
     int width, height;
