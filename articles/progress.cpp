@@ -60,6 +60,7 @@ void BatchProgress::TableFinished(const TableReport& report) {
 }
 
 void BatchProgress::Notice(std::string_view text) {
+  meter_.End();  // the notice gets a line of its own, not the end of the bar's
   std::fprintf(out_, "%s: %s\n", program_.c_str(), screen::Cp437ToUtf8(text).c_str());
 }
 
