@@ -12,6 +12,7 @@
 #include "common/errorlog.h"
 #include "common/refusal.h"
 #include "common/runtime.h"
+#include "engine/convert.h"
 #include "engine/datafile.h"
 #include "engine/dbfcreator.h"
 #include "engine/dbftable.h"
@@ -125,13 +126,17 @@ void RefuseUnreplaceable(const std::string& name) {
     RaiseRunError(dos::kAccessDenied);
 }
 
-// The tables with a pending move (a ~DBFnnn.NEW), by table name.
-std::vector<std::string> PendingMoves() {
+// The tables with a pending move (a ~DBFnnn.NEW), by table name; with `only`, that table's
+// alone (compared as DOS compares names).
+std::vector<std::string> PendingMoves(std::string_view only = {}) {
   std::vector<dos::DirEntry> entries;
   std::vector<std::string> tables;
   if (dos::FindFiles(std::string("~DBF???") + kCompleteExt, 0, entries) != 0) return tables;
   for (const dos::DirEntry& e : entries)
-    if (DatabaseNumber(e.name.substr(1))) tables.push_back(TableNameOf(e.name.substr(1)));
+    if (DatabaseNumber(e.name.substr(1))) {
+      std::string table = TableNameOf(e.name.substr(1));
+      if (only.empty() || UpperText(only) == UpperText(table)) tables.push_back(std::move(table));
+    }
   return tables;
 }
 
@@ -163,8 +168,9 @@ void FinishMove(const std::string& table, JobProgress& progress) {
 
 // With the import lock held: every pending move but those of `rebuilt`, tables about to be
 // imported anew (ImportTextFile deals with their own).
-void FinishMovesLocked(JobProgress& progress, const std::vector<std::string>& rebuilt = {}) {
-  for (const std::string& table : PendingMoves())
+void FinishMovesLocked(JobProgress& progress, const std::vector<std::string>& rebuilt = {},
+                       std::string_view only = {}) {
+  for (const std::string& table : PendingMoves(only))
     if (std::find(rebuilt.begin(), rebuilt.end(), table) == rebuilt.end()) FinishMove(table, progress);
 }
 
@@ -295,12 +301,12 @@ ImportLock::~ImportLock() {
   dos::Close(handle_);
 }
 
-void FinishInterruptedMoves(JobProgress& progress) {
-  std::vector<std::string> pending = PendingMoves();
+void FinishInterruptedMoves(JobProgress& progress, std::string_view only) {
+  std::vector<std::string> pending = PendingMoves(only);
   if (pending.empty()) return;
   ImportLock lock(ImportLock::Use::kFinishMoves);
   if (lock.Held()) {
-    FinishMovesLocked(progress);
+    FinishMovesLocked(progress, {}, only);
     return;
   }
   if (lock.Code() != dos::kLockViolation) RefuseMove(pending.front(), lock.Code(), ErrorText(lock.Code()));
@@ -308,7 +314,7 @@ void FinishInterruptedMoves(JobProgress& progress) {
   for (int wait = 0; wait < 300 && !pending.empty(); ++wait) {
     PollSignals();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    pending = PendingMoves();
+    pending = PendingMoves(only);
   }
   if (!pending.empty())
     throw JobRefused(dos::kLockViolation, pending.front() + " is being replaced by an import that runs in this folder; " +

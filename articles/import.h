@@ -24,8 +24,8 @@
 //
 // After a stop between 3 and 5 (the door would pair the old table with the new memo file
 // after 4) the next import or listing of the folder finishes steps 4 and 5 before it reads
-// any table (FinishInterruptedMoves), or, when it cannot, refuses with a sentence that tells
-// the sysop to import that table again. No file is written after it was moved into place.
+// any table (FinishInterruptedMoves), and an extraction before it reads that table, or, when
+// it cannot, refuses with a sentence that tells the sysop to import that table again. No file is written after it was moved into place.
 // A target table without write permission is refused with DOS code 5 before anything is
 // built.
 //
@@ -81,8 +81,9 @@ class ImportLock {
 // above (one ~DBFnnn.NEW each), telling `progress` of each. Done without the import lock
 // only when it can be taken; while an import runs its own move is waited for a moment.
 // Raises JobRefused naming the table when a move cannot be finished: the table must then be
-// imported again.
-void FinishInterruptedMoves(JobProgress& progress);
+// imported again. With `only` (a table name such as DBF001) just that table's move: for a
+// reader of one table, which has no business with the others.
+void FinishInterruptedMoves(JobProgress& progress, std::string_view only = {});
 
 // Imports every DBFnnn.TXT of the current directory in name order; returns how many. A
 // second text whose name differs only in case (dbf001.txt beside DBF001.TXT) is not

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "articles/areas.h"
+#include "articles/import.h"
 #include "articles/import_text.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
@@ -74,6 +75,10 @@ ExtractResult Extract(std::string_view path, JobProgress& progress,
   ImportTextWriter writer(output);
   DirectorySwitch switched(dir);
   std::string table = TableNameOf(file);
+  // An import of this table stopped between its two renames left its old table beside the
+  // new memo file: the move is finished first (or the extraction refused with a sentence),
+  // so no table is read with the memo file of another.
+  FinishInterruptedMoves(progress, table);
   progress.TableStarted(table);
   {
     AreasClosedAtEnd closed;

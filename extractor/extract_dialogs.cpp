@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "articles/progress.h"
+#include "common/refusal.h"
 #include "common/runtime.h"
 #include "engine/engine_errors.h"
 #include "platform/tv/objstream.h"
@@ -87,6 +88,13 @@ void TExtractDialog::RunJob() {
     result_ = extract_(SelectedFile, progress);
     CreatedFile = result_.createdFile;
     failed_ = false;
+  } catch (const JobRefused& refused) {
+    // The table's import was stopped half-way and its move cannot be finished here: the
+    // whole reason in an error box, the short result on the message rows.
+    failed_ = true;
+    failure_ = "Not extracted: " + JobErrorText(refused.code());
+    failureDetail_.clear();
+    ShowRefusal(refused.sentence());
   } catch (const RunError& error) {
     // A halt and Ctrl-C end the program as everywhere else; a table that cannot be
     // extracted is told on the message rows, and the old .CVT file, if any, stays.

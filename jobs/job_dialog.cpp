@@ -1,9 +1,11 @@
 #include "jobs/job_dialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/screen/screen.h"
+#include "platform/tv/msgbox.h"
 
 namespace kade {
 
@@ -74,6 +76,12 @@ bool TJobDialog::Valid(uint16_t command) {
   if (command == cmCancel) return true;
   if (command != cmValid && DialogPhase != kPhaseFinished) return false;
   return TDialog::Valid(command);
+}
+
+void ShowRefusal(const std::string& sentence) {
+  std::string text = sentence;
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  MessageBoxRect(TRect(8, 6, 72, 15), text + ".", mfError | mfOKButton);
 }
 
 }  // namespace kade

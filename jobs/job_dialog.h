@@ -73,4 +73,8 @@ class TJobDialog : public tv::TDialog {
   ConsoleRecord record_;
 };
 
+// Shows why a job refused to go on (a JobRefused sentence), whole, in an error box wide
+// enough for the sentence.
+void ShowRefusal(const std::string& sentence);
+
 }  // namespace kade

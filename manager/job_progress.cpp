@@ -1,19 +1,10 @@
 #include "manager/job_progress.h"
 
-#include <cctype>
-
 #include "common/utils.h"
 #include "manager/app_commands.h"
 #include "manager/resources.h"
-#include "platform/tv/msgbox.h"
 
 namespace kade {
-
-void ShowRefusal(const std::string& sentence) {
-  std::string text = sentence;
-  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  tv::MessageBoxRect(tv::TRect(8, 6, 72, 15), text + ".", tv::mfError | tv::mfOKButton);
-}
 
 ManagerJobDialog::ManagerJobDialog(uint16_t command, uint16_t titleKey)
     : TJobDialog(tv::TRect(10, 1, 72, 19), Str(titleKey), kPhaseNew), command_(command) {

@@ -44,8 +44,6 @@ inline void NameFailure(RunError& error, const std::string& subject) {
   if (!error.isHalt() && error.subject().empty()) error.SetSubject(subject);
 }
 
-// Shows why a job refused to go on, whole, in an error box wide enough for the sentence.
-void ShowRefusal(const std::string& sentence);
 
 // A job dialog of the Articles menu at (10, 1, 72, 19) with its empty view, Cancel and OK.
 // From construction to destruction it holds the busy flag of `command` and keeps F1 from

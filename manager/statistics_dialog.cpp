@@ -11,6 +11,7 @@
 #include "manager/app_commands.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
+#include "jobs/job_dialog.h"
 #include "manager/job_progress.h"
 #include "manager/msgbase.h"
 #include "manager/resources.h"

@@ -187,6 +187,49 @@ TEST_F(FaultsTest, AKillBetweenTheRenamesIsMendedByTheNextList) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+// An extraction of a table whose import was killed after the memo file's rename reads the
+// old table with the new memo file unless the move is finished first: kadeext finishes it
+// and extracts the new table, or, where it cannot, refuses naming the table and writes
+// no .CVT.
+TEST_F(FaultsTest, AnExtractionAfterAKillBetweenTheRenamesReadsAWholeTable) {
+  if (!test::Exists(KADE_STOP_AT_RENAME)) GTEST_SKIP() << "the rename stopper is not built";
+  if (!test::Exists(test::BinDir() + "/kadeext")) GTEST_SKIP() << "kadeext is not built";
+  const std::vector<std::string> stopper = {"LD_PRELOAD=" KADE_STOP_AT_RENAME, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                            "KADE_TEST_STOP_AT_RENAME=~DBF001.NEW"};
+  auto killAfterTheMemoMoved = [&](int records, const std::string& line) {
+    test::WriteFile(File("DBF001.TXT"), ImportText(records, line));
+    test::RunningProgram killed(dir_.path(), "kademgr", {"import"}, stopper);
+    killed.Wait();
+    return killed.EndSignal();
+  };
+  test::WriteFile(File("DBF001.TXT"), ImportText(1, "Old line"));
+  ASSERT_EQ(Run({"import"}).code, 0);
+  ASSERT_EQ(killAfterTheMemoMoved(2, "New line"), SIGKILL);
+  const std::string newTable = test::ReadFile(File("~DBF001.NEW"));
+
+  test::ProgramRun extract = test::RunBuiltProgram(dir_.path(), "kadeext", {"door", "DBF001.DBF"});
+  EXPECT_EQ(extract.code, 0) << extract.err;
+  EXPECT_NE(extract.err.find("finished moving the new DBF001 into place"), std::string::npos) << extract.err;
+  EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), newTable);
+  const std::string text = test::ReadFile(File("DBF001.CVT"));
+  EXPECT_NE(text.find("New line\r\n@\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Old line"), std::string::npos) << text;
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+
+  // The new memo file gone: no table can be read whole.
+  fs::remove(File("DBF001.CVT"));
+  ASSERT_EQ(killAfterTheMemoMoved(1, "Newer line"), SIGKILL);
+  fs::remove(File("DBF001.DBT"));
+  extract = test::RunBuiltProgram(dir_.path(), "kadeext", {"door", "DBF001.DBF"});
+  EXPECT_EQ(extract.code, 1);
+  EXPECT_NE(extract.err.find("an import of DBF001 was stopped while it moved the new table into place"),
+            std::string::npos)
+      << extract.err;
+  EXPECT_NE(extract.err.find("import DBF001 again"), std::string::npos) << extract.err;
+  EXPECT_FALSE(test::Exists(File("DBF001.CVT")));
+  EXPECT_TRUE(test::Exists(File("~DBF001.NEW"))) << "a refused extraction removes nothing";
+}
+
 // While an import runs, a listing never finishes a move itself: the pending move is the
 // running import's own, which it completes in a moment; one that stays is refused by name.
 TEST_F(FaultsTest, AListingLeavesTheMovesOfARunningImportAlone) {
