@@ -212,10 +212,11 @@ void MenuEditorDialog::HandleEvent(TEvent& event) {
 
 bool MenuEditorDialog::Valid(uint16_t command) {
   if (ChecksRunFor(command)) {
+    submenuProblem_ = {};
     if (MenuTreeProblem p = CheckMenuTree(TheControl())) {
       // A submenu's field is in the submenu editor: the Submenu button gets the focus, and
       // the submenu editor opens next on that field.
-      submenuProblem_ = p.menu == 1 ? MenuTreeProblem{} : p;
+      if (p.menu != 1) submenuProblem_ = p;
       return Refuse(p.menu == 1 ? FieldOf(mainColumn, p) : submenuButton, p.message);
     }
   }

@@ -398,6 +398,33 @@ TEST_F(MenuEditorTest, TheSubmenuEditorOpensOnTheFieldASubmenuRefusalConcerns) {
   }
 }
 
+TEST_F(MenuEditorTest, ASubmenuRefusalMendedInTheMainEditorIsForgotten) {
+  ControlRecord r = NoisyTree();
+  r.SetMenuName(4, "SUB3");    // named, not called: the tree refuses
+  Entry(r, 1, 2, "HELP", 'x');  // and then a field would
+  WriteControl(r);
+  Open();
+  term.Key(AltCode('O'));
+  term.Then([&] { EXPECT_TRUE(ShowsString(kMsgSubmenuUncalled)) << term.Text(); });
+  term.Key(kbEnter);
+  term.Click(10, 10);  // entry 3's screen
+  term.Type("*3*");
+  term.Click(21, 10);  // its key
+  term.Type("3");
+  term.Key(AltCode('O'));
+  term.Then([&] { EXPECT_TRUE(ShowsString(kMsgKeyChars)) << term.Text(); });
+  term.Key(kbEnter);
+  term.Key(AltCode('S'));
+  term.Then([&] {
+    ASSERT_TRUE(term.Shows("SubMenu-Editor")) << term.Text();
+    EXPECT_NE(dynamic_cast<EditorBackground*>(dynamic_cast<TGroup*>(TView::theTopView)->current), nullptr);
+  });
+  term.Key(kbEsc);
+  term.Key(kbEsc);
+  term.Then([&] { EXPECT_EQ(Ctl(), before); });
+  RunToQuit();
+}
+
 TEST_F(MenuEditorTest, ChecksShowTheTrimmedTextInTheFieldsTheyPassed) {
   ControlRecord r = NoisyTree();
   r.SetEntryKey(1, 1, 'x');
