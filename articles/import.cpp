@@ -152,7 +152,8 @@ void FinishMove(const std::string& table, JobProgress& progress) {
   auto refuse = [&](uint16_t code, const std::string& why) { RefuseMove(table, code, why); };
   const std::string complete = aside + kCompleteExt, memo = aside + kMemoExt;
   if (dos::EntryKind kind = dos::KindOf(complete); kind != dos::EntryKind::kFile)
-    refuse(dos::kAccessDenied, complete + (kind == dos::EntryKind::kLink ? " is a symbolic link" : " is no file"));
+    refuse(dos::kAccessDenied, complete + (kind == dos::EntryKind::kLink ? " is a symbolic link" : " is no file") +
+                                   "; remove it");
   switch (dos::KindOf(memo)) {
     case dos::EntryKind::kNone: break;  // moved before the stop
     case dos::EntryKind::kFile:
@@ -188,6 +189,17 @@ void SettlePendingMove(const std::string& table, JobProgress& progress) {
     if (dos::KindOf(memo) == dos::EntryKind::kFile) CheckIo(dos::Erase(memo));
     progress.Notice("dropped the new " + table + " that a stopped import could not move into place; " + table +
                     " is imported anew");
+  }
+}
+
+// Why the lock file cannot be used when something else than a regular file has its name
+// (a planted link, a folder); empty otherwise.
+std::string LockFileProblem() {
+  switch (dos::KindOf(kImportLockName)) {
+    case dos::EntryKind::kLink: return std::string(kImportLockName) + " is a symbolic link, which the import never follows";
+    case dos::EntryKind::kNone:
+    case dos::EntryKind::kFile: return {};
+    default: return std::string(kImportLockName) + " is not a regular file";
   }
 }
 
@@ -254,6 +266,9 @@ ImportLock::ImportLock(Use use) {
   if (use == Use::kImport) {
     if (code_ == dos::kLockViolation)
       throw JobRefused(code_, "another import runs in this folder (" + FolderText() + "); nothing was changed");
+    if (std::string why = LockFileProblem(); !why.empty())
+      throw JobRefused(code_, "the folder's import lock cannot be taken: " + why + "; remove " + kImportLockName +
+                                  " and import again; nothing was changed");
     RaiseRunError(code_);
   }
 }
@@ -309,7 +324,10 @@ void FinishInterruptedMoves(JobProgress& progress, std::string_view only) {
     FinishMovesLocked(progress, {}, only);
     return;
   }
-  if (lock.Code() != dos::kLockViolation) RefuseMove(pending.front(), lock.Code(), ErrorText(lock.Code()));
+  if (lock.Code() != dos::kLockViolation) {
+    std::string why = LockFileProblem();
+    RefuseMove(pending.front(), lock.Code(), why.empty() ? ErrorText(lock.Code()) : why);
+  }
   // An import runs: the pending move is its own, done in a moment.
   for (int wait = 0; wait < 300 && !pending.empty(); ++wait) {
     PollSignals();

@@ -124,6 +124,20 @@ TEST_F(FaultsTest, LinksAtBothAsideNamesAreRefused) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File(name)))) << name;
   EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
   EXPECT_EQ(test::ReadFile(File("DBF001.DBT")), oldMemo);
+
+  // A link at the lock file's name: the import is refused with the name to remove.
+  fs::remove(File("~DBF001.DBF"));
+  fs::remove(File("~DBF001.DBT"));
+  fs::create_symlink(outside.File("table"), File("~KADEIMP.LOCK"));
+  run = Run({"import"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("kademgr: the folder's import lock cannot be taken: ~KADEIMP.LOCK is a symbolic link"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("remove ~KADEIMP.LOCK and import again; nothing was changed"), std::string::npos) << run.err;
+  EXPECT_EQ(test::ReadFile(outside.File("table")), "the sysop's own table");
+  EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"~KADEIMP.LOCK"});
 }
 
 // A real kill at each rename of a table's move into place, then a listing: it finishes the
