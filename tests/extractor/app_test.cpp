@@ -10,9 +10,7 @@
 #include <string>
 
 #include "articles/import.h"
-#include "articles/layout.h"
 #include "common/utils.h"
-#include "engine/dbftable.h"
 #include "engine/uniquename.h"
 #include "extractor/batch.h"
 #include "extractor/extract_dialogs.h"
@@ -23,6 +21,7 @@
 #include "platform/tv/helpcompile.h"
 #include "platform/tv/helpfile.h"
 #include "platform/tv/helpview.h"
+#include "tests/extractor/raw_article.h"
 #include "tests/support/test_support.h"
 
 namespace kade {
@@ -281,20 +280,10 @@ TEST_F(ExtractorAppTest, LongPathsStayInsideTheDialog) {
 // record are told on the message rows 10 and 12.
 TEST_F(ExtractorAppTest, MendedLinesAndDifferingKeysAreToldOnTheMessageRows) {
   DoorTable("", "DBF001", "DBF001.TXT");
-  {
-    DbfTable t("DBF001");
-    t.Open();
-    t.BlankRecord();
-    t.PutText("RECTYPE", "A");
-    t.PutText("ITEM", "two\rlines");
-    t.PutText("SELL_PRICE", "2");
-    t.PutText("VALUTA", "EUR");
-    t.PutText("KADETYPE", "MEMO");
-    for (int i = 0; i < 5; ++i) t.PutNumber(std::string(field::kTransfer[i]), -1);
-    t.PutMemoLine(0, "@TAX=99");
-    t.SaveMemo(field::kArticle);
-    t.AppendRecord();
-  }
+  test::AppendRawArticle("DBF001",
+                         {{"RECTYPE", "A"}, {"ITEM", "two\rlines"}, {"SELL_PRICE", "2"}, {"VALUTA", "EUR"},
+                          {"KADETYPE", "MEMO"}},
+                         {"@TAX=99"});
   CloseInfo();
   OpenDialog<DoorExtractDialog>(dir_.File("DBF001.DBF"));
   term_.Key(AltCode('O'));

@@ -19,6 +19,7 @@
 #include "extractor/batch.h"
 #include "extractor/xarvo_table.h"
 #include "platform/dos/dos.h"
+#include "tests/extractor/raw_article.h"
 #include "tests/support/test_support.h"
 
 namespace kade {
@@ -223,26 +224,11 @@ std::vector<std::string> Dump(const std::string& name) {
 
 TEST_F(ExtractTest, TextsThatWouldBreakTheImportTextAreMendedAndCounted) {
   Import("DBF007", {"@NO_TAX", "@NO_WARRANTY", "@VALUTA=$", "@KADETYPE=MEMO", "A", "Plain", "1", "Fine", "@"});
-  {
-    // Texts the import text cannot hold as they are, written into the table directly.
-    DbfTable t("DBF007");
-    t.Open();
-    t.BlankRecord();
-    t.PutText("RECTYPE", "@B");
-    t.PutText("ITEM", "two\rlines\nhere");
-    t.PutText("SELL_PRICE", "2");
-    t.PutText("VALUTA", "EUR");
-    t.PutText("KADETYPE", "PICKLIST");
-    t.PutText("GIFNAME", "X\x1AY.GIF");
-    t.PutNumber("TAX", -1);
-    t.PutNumber("WARRANTY", -1);
-    for (int i = 0; i < 5; ++i) t.PutNumber(std::string(field::kTransfer[i]), -1);
-    t.PutMemoLine(0, "@TAX=99");
-    t.PutMemoLine(0, "@");
-    t.PutMemoLine(0, "ok");
-    t.SaveMemo(field::kArticle);
-    t.AppendRecord();
-  }
+  // Texts the import text cannot hold as they are, written into the table directly.
+  test::AppendRawArticle("DBF007",
+                         {{"RECTYPE", "@B"}, {"ITEM", "two\rlines\nhere"}, {"SELL_PRICE", "2"}, {"VALUTA", "EUR"},
+                          {"KADETYPE", "PICKLIST"}, {"GIFNAME", "X\x1AY.GIF"}},
+                         {"@TAX=99", "@", "ok"});
   ExtractResult result = ExtractDoorDatabase("DBF007.DBF", quiet_);
   EXPECT_EQ(result.changedLines, 5u);  // RECTYPE, ITEM, GIFNAME and two description lines
   EXPECT_EQ(result.otherValuta, 1u);
