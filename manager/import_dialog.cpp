@@ -93,9 +93,16 @@ bool ImportDialog::StopRequested() {
     if (e.what == evKeyDown)
       stop = stop || e.keyDown.keyCode == kbEsc || (e.keyDown.keyCode == kbEnter && cancelButton->amDefault);
     else if (e.what == evMouseDown)
-      stop = stop || cancelButton->MouseInView(e.mouse.where);
+      stop = stop || cancelButton->MouseInView(e.mouse.where) || OnCloseIcon(e.mouse.where);
   }
   return stop;
+}
+
+bool ImportDialog::OnCloseIcon(TPoint where) {
+  // The frame's close icon "[■]" takes columns 2 to 4 of the top row; outside a job it
+  // closes the dialog as Cancel does, so during the import it stops it.
+  const TPoint p = MakeLocal(where);
+  return (flags & wfClose) && p.y == 0 && p.x >= 2 && p.x <= 4;
 }
 
 void ImportDialog::RunJob() {

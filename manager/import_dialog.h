@@ -51,8 +51,9 @@ class ImportDialog : public ManagerJobDialog {
 
  private:
   // True when the sysop asked to stop: Esc, Enter while Cancel is the default button, or a
-  // click on Cancel. Other input during the import is dropped.
+  // click on Cancel or on the close icon. Other input during the import is dropped.
   bool StopRequested();
+  bool OnCloseIcon(tv::TPoint where);
   friend class ImportDialogProgress;
 };
 

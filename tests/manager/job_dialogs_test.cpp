@@ -276,6 +276,49 @@ TEST_F(JobDialogsTest, EscDuringALongImportKeepsEveryOldTable) {
   EXPECT_TRUE(TildeFiles().empty());
 }
 
+// What stops a running import and what does not: the stopping input arrives while the first
+// record is built; other input is dropped and the import goes on to its end.
+struct StopCase {
+  const char* what;
+  void (*input)(term::HeadlessTerminal&);
+  bool stops;
+};
+const StopCase kStopCases[] = {
+    {"Esc", [](term::HeadlessTerminal& t) { t.Key(tv::kbEsc); }, true},
+    {"Enter, Cancel being the default", [](term::HeadlessTerminal& t) { t.Key(tv::kbEnter); }, true},
+    {"a click on Cancel", [](term::HeadlessTerminal& t) { t.Click(26, 16); }, true},
+    {"a click on the close icon", [](term::HeadlessTerminal& t) { t.Click(13, 2); }, true},
+    {"a click on the dialog's empty view", [](term::HeadlessTerminal& t) { t.Click(40, 9); }, false},
+    {"a click on the frame beside the close icon", [](term::HeadlessTerminal& t) { t.Click(16, 2); }, false},
+    {"a letter", [](term::HeadlessTerminal& t) { t.Key(0, 'x'); }, false},
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
+
+class ImportStopTest : public JobDialogsTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ImportStopTest, StopsOnlyOnEscEnterCancelOrTheCloseIcon) {
+  const StopCase& c = GetParam();
+  WriteFile(dir.File("DBF001.TXT"), ManyRecords(c.stops ? 5000 : 30));
+  Command(cmImport);
+  term.Key(tv::AltCode('O'));
+  c.input(term);
+  term.Then([&] {
+    auto* d = dynamic_cast<ImportDialog*>(Front());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->stopped, c.stops);
+    EXPECT_EQ(d->counter, c.stops ? 0u : 1u);
+    EXPECT_EQ(d->DialogPhase, kPhaseFinished);
+    EXPECT_EQ(fs::exists(dir.File("DBF001.DBF")), !c.stops);
+    EXPECT_TRUE(TildeFiles().empty());
+  });
+  term.Key(tv::kbEsc);
+  RunToQuit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, ImportStopTest, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(JobDialogsTest, LinesTheImportCouldNotStoreAreNoted) {
   WriteFile(dir.File("DBF001.TXT"), "A\r\nB\r\n1\r\n@\r\n\x1A" "C\r\nD\r\n2\r\n@\r\n");
   WriteFile(dir.File("DBF002.TXT"), "A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\nNo end line\r\n");
