@@ -99,6 +99,39 @@ TEST_F(E2eJobDialogs, EscStopsALongImportAndKeepsTheOldTable) {
   for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
 }
 
+// The same through the mouse, with the window resized while the import runs: the dialog is
+// drawn again with its messages, the count goes on, and a click on Cancel stops it.
+TEST_F(E2eJobDialogs, AClickOnCancelStopsALongImportAfterAResize) {
+  std::string text = "@KADETYPE=MEMO\r\n";
+  for (int i = 0; i < 20000; ++i) text += "GROUP\r\nItem " + std::to_string(i) + "\r\n1.00\r\nLine\r\n@\r\n";
+  WriteFile(door_ + "/DBF002.TXT", text);
+  const std::string oldTable = ReadFile(door_ + "/DBF002.DBF"), oldMemo = ReadFile(door_ + "/DBF002.DBT");
+  std::unique_ptr<TmuxSession> s;
+  Start(s);
+  s->Keys("M-a");
+  ASSERT_TRUE(s->WaitFor("Import databases...")) << s->Screen();
+  s->Keys("i");
+  ASSERT_TRUE(s->WaitFor("OK starts.")) << s->Screen();
+  s->Keys("M-o");
+  ASSERT_TRUE(s->WaitForRow(10, "Records read: 1")) << s->Screen();
+  s->Resize(100, 30);
+  ASSERT_TRUE(s->WaitForRow(10, "Records read: 2")) << "the count goes on after a resize\n" << s->Screen();
+  s->Resize(80, 24);
+  ASSERT_TRUE(s->WaitForRow(10, "Records read: 3")) << s->Screen();
+  EXPECT_NE(s->Row(9).find("Importing table DBF002.DBF"), std::string::npos) << "drawn again\n" << s->Screen();
+  s->Click(26, 16);  // on Cancel
+  ASSERT_TRUE(s->WaitFor("Import stopped")) << s->Screen();
+  EXPECT_NE(s->Screen().find("Files imported: 1"), std::string::npos) << s->Screen();
+  EXPECT_NE(s->Screen().find("Left as it was: DBF002.DBF"), std::string::npos) << s->Screen();
+  s->Keys("Escape");
+  ASSERT_TRUE(s->WaitGone("Import stopped")) << s->Screen();
+  s->Keys("M-x");
+  EXPECT_EQ(s->ExitCode(), 0) << s->Screen();
+  EXPECT_EQ(ReadFile(door_ + "/DBF002.DBF"), oldTable);
+  EXPECT_EQ(ReadFile(door_ + "/DBF002.DBT"), oldMemo);
+  for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
+}
+
 TEST_F(E2eJobDialogs, ListThroughTheArticlesMenuWritesKadelst) {
   fs::remove(door_ + "/KADELST.TXT");
   std::unique_ptr<TmuxSession> s;
@@ -117,6 +150,10 @@ TEST_F(E2eJobDialogs, ListThroughTheArticlesMenuWritesKadelst) {
   const std::string list = ReadFile(door_ + "/KADELST.TXT");
   EXPECT_NE(list.find("K a d e D o o r"), std::string::npos);
   EXPECT_NE(list.find("End of the article list"), std::string::npos);
+  // The batch command writes the same file, byte for byte.
+  const std::string batch = "cd '" + door_ + "' && KADE_DRIVES='C=" + c_ + "' '" + Manager() + "' list >/dev/null 2>&1";
+  ASSERT_EQ(std::system(batch.c_str()), 0);
+  EXPECT_EQ(ReadFile(door_ + "/KADELST.TXT"), list) << "the dialog's list against kademgr list";
 }
 
 TEST_F(E2eJobDialogs, StatisticsThroughTheDoorMenuShowsTheDemoReportsAndWritesNothing) {
