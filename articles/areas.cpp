@@ -32,5 +32,6 @@ int AreaFields::Numeric(std::string_view name) const {
 std::string AreaFields::TextOf(int n) const { return table_->GetTextN(n); }
 std::string_view AreaFields::ViewOf(int n) const { return table_->TextViewN(n); }
 double AreaFields::NumberOf(int n) const { return table_->GetNumberN(n); }
+void AreaFields::LoadMemoOf(int n) const { table_->LoadMemoN(n); }
 
 }  // namespace kade

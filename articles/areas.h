@@ -35,6 +35,9 @@ class AreaFields {
   // TextOf without a copy, valid until the table moves to another record.
   std::string_view ViewOf(int n) const;
   double NumberOf(int n) const;
+  // MemoLoad of the memo field numbered n by Text(name) (0, a missing field, reports as
+  // MemoLoad(name) does).
+  void LoadMemoOf(int n) const;
 
  private:
   AreaTable* table_;

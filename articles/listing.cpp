@@ -62,7 +62,8 @@ struct ListFields {
   AreaFields area;
   int recType = area.Text(field::kRecType), item = area.Text(field::kItem),
       warranty = area.Text(field::kWarranty), tax = area.Text(field::kTax),
-      valuta = area.Text(field::kValuta), sellPrice = area.Text(field::kSellPrice);
+      valuta = area.Text(field::kValuta), sellPrice = area.Text(field::kSellPrice),
+      article = area.Text(field::kArticle);
   std::string operator()(int n) const { return area.TextOf(n); }
   // The text in the record buffer, valid until the next record.
   std::string_view View(int n) const { return area.ViewOf(n); }
@@ -70,6 +71,7 @@ struct ListFields {
 
 // W and T of the listing: read from each record until they become -1, then kept at -1 for
 // the rest of the table.
+// The TAX text read last and what it gave is kept, as a table mostly carries one tax.
 struct WarrantyAndTax {
   double w = 0, t = 0;
   void Read(const ListFields& f) {
@@ -79,9 +81,19 @@ struct WarrantyAndTax {
     }
     if (t != -1) {
       std::string_view tax = f.View(f.tax);
-      t = IsNumberText(tax) ? TextToReal(tax) : -1;
+      if (!taxRead_ || tax != taxText_) {
+        taxText_.assign(tax);
+        taxValue_ = IsNumberText(tax) ? TextToReal(tax) : -1;
+        taxRead_ = true;
+      }
+      t = taxValue_;
     }
   }
+
+ private:
+  std::string taxText_;
+  double taxValue_ = 0;
+  bool taxRead_ = false;
 };
 
 // The note after the price (MEMO) or under a group heading (PICKLIST), from the current
@@ -221,7 +233,7 @@ uint32_t WriteMemoStyle(ListWriter& out, const TextSource& source) {
     }
     first = false;
     previousType.assign(recType);
-    MemoLoad(field::kArticle);
+    f.area.LoadMemoOf(f.article);
     int lines = std::min<int>(MemoLineCount(), kMemoLines);
     for (int i = 1; i <= lines; ++i) out.PutPaddedRight(MemoLineView(i), kTextWidth).End();
     bool withWarranty = false;
@@ -242,7 +254,7 @@ uint32_t WritePicklistStyle(ListWriter& out, const TextSource& source) {
   return EachRecord([&] {
     // A record without description lines is skipped altogether: it is not listed and
     // does not take part in the warranty and tax reading.
-    MemoLoad(field::kArticle);
+    f.area.LoadMemoOf(f.article);
     if (MemoLineCount() == 0) return false;
     wt.Read(f);
     std::string recType = f(f.recType);

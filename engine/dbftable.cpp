@@ -312,11 +312,14 @@ const FieldDescriptor* DbfTable::MemoField(const FieldDescriptor* field, uint16_
   return field;
 }
 
-void DbfTable::LoadMemo(std::string_view fieldName) {
-  const FieldDescriptor* field = MemoField(FieldByName(fieldName), kCtxLoadMemo);
+void DbfTable::LoadMemoOf(const FieldDescriptor* field) {
   if (field == nullptr) return;
   memo_->Load(MemoBlockOf(GetTextN(field->number)));
 }
+
+void DbfTable::LoadMemo(std::string_view fieldName) { LoadMemoOf(MemoField(FieldByName(fieldName), kCtxLoadMemo)); }
+
+void DbfTable::LoadMemoN(int n) { LoadMemoOf(MemoField(Field(n), kCtxLoadMemo)); }
 
 std::string DbfTable::MemoLine(int n) {
   if (!memo_) {

@@ -137,6 +137,9 @@ class DbfTable : public DbfFile {
   // Loads the memo of the named M field (blank field: no memo, 0 lines). A missing or
   // non-memo field reports (1004, 2102).
   void LoadMemo(std::string_view fieldName);
+  // LoadMemo of field n (from 1), for a job that looked the field up once; a number that is
+  // no field reports as a missing name does.
+  void LoadMemoN(int n);
   // Line n of the loaded memo, from 1 (outside the lines: the list's error 213).
   std::string MemoLine(int n);
   // MemoLine without a copy, valid until the memo lines change.
@@ -181,6 +184,7 @@ class DbfTable : public DbfFile {
   // when the table has no memo object.
   const FieldDescriptor* MemoField(const FieldDescriptor* field, uint16_t context);
   void SaveMemoOf(const FieldDescriptor* field);
+  void LoadMemoOf(const FieldDescriptor* field);
   void TellIndexes(bool isNew);
   void DropIndexes();
   bool SeekKey(const std::string& key, bool near);

@@ -165,7 +165,7 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
     const int valuta = f.Text(field::kValuta), kadeType = f.Text(field::kKadeType),
               recType = f.Text(field::kRecType), item = f.Text(field::kItem),
               sellPrice = f.Text(field::kSellPrice), articleNo = f.Text(field::kArticleNo),
-              gifName = f.Text(field::kGifName);
+              gifName = f.Text(field::kGifName), article = f.Text(field::kArticle);
     bool taxUniform = true, warrantyUniform = true;
     Uniform(f, tax, warranty, taxUniform, warrantyUniform);
     GoTop();
@@ -191,7 +191,7 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
       out.Line(f.ViewOf(recType));
       out.Line(f.ViewOf(item));
       out.Line(f.ViewOf(sellPrice));
-      MemoLoad(field::kArticle);
+      f.LoadMemoOf(article);
       int lines = MemoLineCount();
       for (int i = 1; i <= lines; ++i) out.Line(MemoLineView(i));
       ArticleRecord keys;

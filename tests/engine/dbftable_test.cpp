@@ -347,6 +347,9 @@ TEST_F(DbfTableTest, AddingRecordsWithMemosAndReadingThemBack) {
   EXPECT_EQ(t.MemoLine(2), "memo of second");
   EXPECT_EQ(t.MemoLine(3), "line 2");
   EXPECT_EQ(RunErrorOf([&] { t.MemoLine(4); }).first, 213);
+  t.LoadMemoN(4);  // TEXT by its number: the same memo
+  EXPECT_EQ(t.MemoLineCount(), 3);
+  EXPECT_EQ(t.MemoLine(1), "inserted");
   t.GoTo(3);
   t.LoadMemo("TEXT");
   EXPECT_EQ(t.MemoLineCount(), 0);
@@ -368,9 +371,13 @@ TEST_F(DbfTableTest, MemoAccessRefusals) {
   t.GoTo(1);
   t.LoadMemo("NAME");
   t.LoadMemo("NOSUCH");
+  t.LoadMemoN(0);  // a field looked up by a name that is missing
+  t.LoadMemoN(9);
   t.SaveMemo("PRICE");
   t.SaveMemoN(9);
   EXPECT_EQ(t.errors, (std::vector<ErrorReport>{{kErrWrongFieldType, kCtxLoadMemo},
+                                                {kErrWrongFieldType, kCtxLoadMemo},
+                                                {kErrWrongFieldType, kCtxLoadMemo},
                                                 {kErrWrongFieldType, kCtxLoadMemo},
                                                 {kErrWrongFieldType, kCtxSaveMemo},
                                                 {kErrWrongFieldType, kCtxSaveMemo}}));
