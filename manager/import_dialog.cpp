@@ -6,6 +6,7 @@
 #include "manager/job_progress.h"
 #include "manager/list_dialog.h"
 #include "manager/resources.h"
+#include "platform/dos/dos.h"
 #include "platform/tv/app.h"
 
 namespace kade {
@@ -39,6 +40,8 @@ class ImportDialogProgress : public DialogJobProgress {
     if (!dialog_.StopRequested()) return false;
     dialog_.stopped = true;
     dialog_.stoppedTable = CurrentTable();
+    // The new table is built aside: the name shows the old one, or nothing yet.
+    dialog_.stoppedTableExisted = dos::KindOf(dialog_.stoppedTable + ".DBF") != dos::EntryKind::kNone;
     return true;
   }
   void TableFinished(const TableReport& report) override {
@@ -128,7 +131,8 @@ void ImportDialog::ShowResult() {
   rows.Show(10, kJobBlue, Str(kImportCountText) + std::to_string(counter));
   rows.Show(12, kJobBlack, Str(kJobCloseText));
   std::vector<std::string> lines = notes;
-  if (stopped) lines.insert(lines.begin(), Str(kLeftAsItWasText) + stoppedTable + ".DBF");
+  if (stopped)
+    lines.insert(lines.begin(), Str(stoppedTableExisted ? kLeftAsItWasText : kNotBuiltText) + stoppedTable + ".DBF");
   if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
   else rows.Show(kCountRow, kJobBlue, Fit(lines[0]));
   if (lines.size() == 2) rows.Show(kSecondNoteRow, kJobBlue, Fit(lines[1]));

@@ -27,7 +27,7 @@ namespace kade {
 inline constexpr uint16_t kImportTitle = 1609, kImportIntro1 = 1610, kImportIntro2 = 1611,
                           kImportCountText = 1607, kRecordsReadText = 1612, kImportStoppedText = 1613,
                           kLeftAsItWasText = 1614, kLinesAfterCtrlZText = 1615, kUnendedRecordText = 1616,
-                          kMoreNotesText = 1617, kImportRefusedText = 1618;
+                          kMoreNotesText = 1617, kImportRefusedText = 1618, kNotBuiltText = 1619;
 
 class ImportDialog : public ManagerJobDialog {
  public:
@@ -38,6 +38,8 @@ class ImportDialog : public ManagerJobDialog {
   // Whether the sysop stopped the import, and the table it was building then.
   bool stopped = false;
   std::string stoppedTable;
+  // Whether that table was there before (and so stays as it was) or is still missing.
+  bool stoppedTableExisted = false;
   // What the import could not store, one sentence each (CP437).
   std::vector<std::string> notes;
   // Why the import refused to go on (another import runs in this folder, a link where a

@@ -310,6 +310,10 @@ TEST_P(ImportStopTest, StopsOnlyOnEscEnterCancelOrTheCloseIcon) {
     EXPECT_EQ(d->counter, c.stops ? 0u : 1u);
     EXPECT_EQ(d->DialogPhase, kPhaseFinished);
     EXPECT_EQ(fs::exists(dir.File("DBF001.DBF")), !c.stops);
+    // There was no table before: none is left "as it was".
+    if (c.stops) {
+      EXPECT_EQ(Trimmed(20, 11, 46), Str(kNotBuiltText) + "DBF001.DBF");
+    }
     EXPECT_TRUE(TildeFiles().empty());
   });
   term.Key(tv::kbEsc);
