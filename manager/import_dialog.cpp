@@ -56,13 +56,8 @@ class ImportDialogProgress : public DialogJobProgress {
   }
 
  private:
-  // In one write, blanks included: the screen is sent every few tens of milliseconds while
-  // the console is written, and a row cleared first and written after could be sent
-  // between the two, time after time, so that it looked empty all along.
   void ShowCount(uint32_t records) {
-    std::string text = Str(kRecordsReadText) + std::to_string(records);
-    text.resize(std::max<size_t>(text.size(), kImportWidth), ' ');
-    rows_.Put(kCountRow, kJobBlue, text);
+    rows_.Show(kCountRow, kJobBlue, Str(kRecordsReadText) + std::to_string(records));
   }
 
   ImportDialog& dialog_;

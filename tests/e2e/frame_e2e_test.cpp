@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 std::string Manager() { return BinDir() + "/kademgr"; }
 
-class E2EFrame : public ::testing::Test {
+class E2eFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
@@ -23,7 +23,7 @@ class E2EFrame : public ::testing::Test {
   TempDir root_;
 };
 
-TEST_F(E2EFrame, F1OnTheAboutBoxShowsItsTopic) {
+TEST_F(E2eFrame, F1OnTheAboutBoxShowsItsTopic) {
   WriteFile(root_.File("KADEMGR.TVR"), ReadFile(BinDir() + "/KADEMGR.TVR"));
   TmuxSession s(root_.path(), Manager());
   ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
@@ -39,7 +39,7 @@ TEST_F(E2EFrame, F1OnTheAboutBoxShowsItsTopic) {
 }
 
 // The demo door folder C:\KADE with its KADE.CFG, whose log file is C:\RA\LOG\BBS.LOG.
-TEST_F(E2EFrame, DemoLogViewerScrollsWithKeysAndTheWheel) {
+TEST_F(E2eFrame, DemoLogViewerScrollsWithKeysAndTheWheel) {
   const std::string c = root_.File("c");
   fs::create_directories(c + "/kade");
   fs::create_directories(c + "/ra/log");
