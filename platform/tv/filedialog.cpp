@@ -180,6 +180,14 @@ void TFileList::FocusItem(int item) {
   Message(owner, evBroadcast, cmFileFocused, const_cast<TFileItem*>(Focused()));
 }
 
+void TFileList::SetState(uint16_t aState, bool enable) {
+  TListViewer::SetState(aState, enable);
+  // Tab or a click into the list: the name line takes the focused entry, so that Enter
+  // opens that file or enters that folder at once.
+  if ((aState & sfSelected) && enable && owner)
+    Message(owner, evBroadcast, cmFileFocused, const_cast<TFileItem*>(Focused()));
+}
+
 void TFileList::SelectItem(int item) {
   FocusItem(item);
   if (Focused()) Message(owner, evBroadcast, cmFileDoubleClicked, const_cast<TFileItem*>(Focused()));

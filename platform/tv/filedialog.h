@@ -57,6 +57,8 @@ class TFileList : public TListViewer {
   void HandleEvent(TEvent& event) override;
   void FocusItem(int item) override;
   void SelectItem(int item) override;
+  // Taking the focus announces the focused entry, as moving it does.
+  void SetState(uint16_t aState, bool enable) override;
   void NewList(std::vector<TFileItem> items);
   // The focused item, or nullptr for an empty list.
   const TFileItem* Focused() const;
@@ -67,7 +69,7 @@ class TFileList : public TListViewer {
 };
 
 // The dialog's name line: it shows the entry the list focuses while it has no focus
-// itself.
+// itself (also the one focused when the list takes the focus).
 class TFileNameLine : public TInputLine {
  public:
   TFileNameLine(const TRect& bounds, int maxLen);

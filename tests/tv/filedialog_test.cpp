@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,66 @@ TEST_F(FileDialogTest, TheListEntersFoldersAndChoosesFiles) {
   EXPECT_EQ(HistoryCount(1), 1u) << "only the accepted name, not the folder it went through";
   EXPECT_EQ(HistoryStr(1, 0), "DBF003.DBF");
   delete d;
+}
+
+TEST_F(FileDialogTest, FocusIntoTheListPutsItsEntryInTheNameLineSoOneEnterTakesIt) {
+  struct Case {
+    const char* name;
+    std::function<void(TFileDialog*)> into;  // moves the focus into the list
+    const char* line;                         // the name line after it
+    const char* pane;                         // the info pane's entry row
+    const char* file;                         // chosen by one Enter ("" : a folder entered)
+    const char* directory;                    // listed after that Enter
+  };
+  auto click = [this](TFileDialog* d, int row) {  // where the centred dialog shows the entry
+    const TView* desk = TProgram::deskTop;
+    TPoint p = desk->MakeGlobal({(desk->size.x - d->size.x) / 2 + d->fileList->origin.x + 2,
+                                 (desk->size.y - d->size.y) / 2 + d->fileList->origin.y + row});
+    term.Click(p.x, p.y);
+  };
+  const std::vector<Case> cases = {
+      {"Tab", [&](TFileDialog*) { term.Key(kbTab); }, "DBF001.DBF", "DBF001.DBF            5",
+       "C:\\KADE\\DBF001.DBF", "C:\\KADE\\"},
+      {"Tab after a typed name", [&](TFileDialog*) { term.Type("*.TXT"); term.Key(kbTab); }, "DBF001.DBF",
+       "DBF001.DBF            5", "C:\\KADE\\DBF001.DBF", "C:\\KADE\\"},
+      {"Tab and Down", [&](TFileDialog*) { term.Key(kbTab); term.Key(kbDown); }, "DBF002.DBF",
+       "DBF002.DBF            5", "C:\\KADE\\DBF002.DBF", "C:\\KADE\\"},
+      {"a click on the focused entry", [&](TFileDialog* d) { click(d, 0); }, "DBF001.DBF",
+       "DBF001.DBF            5", "C:\\KADE\\DBF001.DBF", "C:\\KADE\\"},
+      {"a click on another entry", [&](TFileDialog* d) { click(d, 2); }, "DBF1.DBF", "DBF1.DBF              5",
+       "C:\\KADE\\DBF1.DBF", "C:\\KADE\\"},
+      {"a click on a folder", [&](TFileDialog* d) { click(d, 5); }, "SUB\\DBF???.DBF", "SUB\\             Folder",
+       "", "C:\\KADE\\SUB\\"},
+      {"back into the list from the OK button", [&](TFileDialog*) { term.Key(kbTab); term.Key(kbDown);
+         term.Key(kbTab); term.Key(kbShiftTab); }, "DBF002.DBF", "DBF002.DBF            5",
+       "C:\\KADE\\DBF002.DBF", "C:\\KADE\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFileDialog* d = Make();
+    c.into(d);
+    term.Then([&] {
+      EXPECT_EQ(d->current, d->fileList);
+      EXPECT_EQ(d->fileName->data, c.line);
+      EXPECT_TRUE(term.Shows(c.pane)) << "the info pane follows the focused entry\n" << term.Text();
+    });
+    term.Key(kbEnter);
+    if (*c.file == 0) {
+      term.Then([&] {
+        EXPECT_TRUE(term.Shows("Select KadeDoor-Database to Extract"));
+        EXPECT_EQ(d->Directory(), c.directory);
+        EXPECT_EQ(d->Wildcard(), "DBF???.DBF");
+        EXPECT_EQ(d->fileName->data, "DBF003.DBF") << "the new folder's first entry";
+      });
+      term.Key(kbEsc);
+      EXPECT_EQ(Run(d), cmCancel);
+    } else {
+      EXPECT_EQ(Run(d), cmOK);
+      EXPECT_EQ(d->GetFileName(), c.file);
+      EXPECT_EQ(d->Directory(), c.directory);
+    }
+    delete d;
+  }
 }
 
 TEST_F(FileDialogTest, ALetterInTheListGoesToTheNextEntryWithIt) {
