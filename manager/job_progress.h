@@ -40,9 +40,10 @@ class DialogJobProgress : public JobProgress {
 };
 
 // Gives a run-time error of a job the subject the error notice shows, unless it has one.
-inline void NameFailure(RunError& error, const std::string& subject) {
-  if (!error.isHalt() && error.subject().empty()) error.SetSubject(subject);
-}
+// The notice's first line gives the run time's text of the code, which knows no engine
+// code (a table with an unknown version byte is an "Unknown error (#1001)"), so the
+// subject says what the engine found, as kademgr list and import do.
+void NameFailure(RunError& error, const std::string& subject);
 
 
 // A job dialog of the Articles menu at (10, 1, 72, 19) with its empty view, Cancel and OK.

@@ -439,6 +439,21 @@ TEST_F(JobDialogsTest, FailuresNameTheirFilesAndLeaveTheOldFiles) {
   EXPECT_EQ(ReadFile(dir.File("KADELST.TXT")), "the old list\r\n");
   EXPECT_EQ(FolderNames(dir.path()),
             (std::vector<std::string>{"BBS.LOG", "DBF001.DBF", "DBF001.TXT", "KADE.CFG", "KADELST.TXT", "KADEMGR.TVR"}));
+
+  // A file that is no table: the run time knows no text for the engine's code, so the
+  // subject says what the engine found, as kademgr list does.
+  WriteFile(dir.File("DBF001.DBF"), "garbage garbage garbage garbage garbage");
+  Command(cmArticleLists);
+  term.Key(tv::AltCode('O'));
+  try {
+    RunToQuit();
+    ADD_FAILURE() << "no run-time error";
+  } catch (const kade::RunError& error) {
+    EXPECT_EQ(error.code(), 1001);
+    EXPECT_EQ(error.subject(), "listing DBF001.DBF into KADELST.TXT: not a dBase table (unknown version byte)");
+  }
+  app.reset();
+  EXPECT_EQ(ReadFile(dir.File("KADELST.TXT")), "the old list\r\n");
 }
 
 }  // namespace
