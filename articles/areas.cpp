@@ -1,8 +1,8 @@
 #include "articles/areas.h"
 
-#include "common/runtime.h"
 #include "engine/engine_errors.h"
 #include "engine/workareas.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

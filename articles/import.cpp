@@ -11,7 +11,6 @@
 #include "articles/layout.h"
 #include "common/errorlog.h"
 #include "common/refusal.h"
-#include "common/runtime.h"
 #include "engine/convert.h"
 #include "engine/datafile.h"
 #include "engine/dbfcreator.h"
@@ -19,6 +18,7 @@
 #include "engine/uniquename.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -8,11 +8,11 @@
 #include "articles/import.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
-#include "common/runtime.h"
 #include "engine/convert.h"
 #include "engine/datafile.h"
 #include "engine/workareas.h"
 #include "platform/dos/file_handle.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

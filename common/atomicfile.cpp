@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/runtime.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime/runtime.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 
-// Makes HandleRunTimeError the run time's error handler (common/runtime.h). Leave the
+// Makes HandleRunTimeError the run time's error handler (platform/runtime/runtime.h). Leave the
 // loop by an ordinary return and call RemoveErrorHandler afterwards; an error that escapes
 // the loop must still find the handler in place, so this is not a scope guard.
 void InstallErrorHandler();

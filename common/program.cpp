@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "common/runtime.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/runtime.h"
 #include "engine/teardown.h"
 #include "platform/dos/bytes.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <exception>
 
-#include "common/runtime.h"
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "engine/teardown.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

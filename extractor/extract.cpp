@@ -7,11 +7,11 @@
 #include "articles/import_text.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
-#include "common/runtime.h"
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "engine/workareas.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -4,8 +4,8 @@
 
 #include "articles/progress.h"
 #include "common/refusal.h"
-#include "common/runtime.h"
 #include "engine/engine_errors.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/objstream.h"
 #include "platform/tv/viewstream.h"
 

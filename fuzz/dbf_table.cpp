@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "common/runtime.h"
 #include "engine/workareas.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/runtime.h"
 #include "manager/msgbase.h"
 #include "manager/statistics.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <map>
 #include <new>
 
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/about.h"
 #include "manager/command_dialogs.h"
@@ -11,6 +10,7 @@
 #include "manager/frame_commands.h"
 #include "manager/menueditor.h"
 #include "manager/resources.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/msgbox.h"
 
 namespace kade {

@@ -8,7 +8,6 @@
 
 #include "articles/batchjob.h"
 #include "articles/progress.h"
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/batch.h"
 #include "manager/config.h"
@@ -19,6 +18,7 @@
 #include "manager/statistics.h"
 #include "manager/stats_report.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
 
 namespace kade {

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "common/atomicfile.h"
-#include "common/runtime.h"
 #include "engine/convert.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

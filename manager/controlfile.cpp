@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "common/atomicfile.h"
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

@@ -1,10 +1,10 @@
 #include "manager/desktop.h"
 
 #include "common/atomicfile.h"
-#include "common/runtime.h"
 #include "manager/app.h"
 #include "manager/logviewer.h"
 #include "manager/resources.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/app.h"
 #include "platform/tv/bufstream.h"
 #include "platform/tv/colorsel.h"

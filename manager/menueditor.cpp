@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/app_commands.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
 #include "manager/resources.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/app.h"
 #include "platform/tv/msgbox.h"
 #include "platform/tv/viewstream.h"

@@ -6,9 +6,9 @@
 
 #include "common/errorlog.h"
 #include "common/refusal.h"
-#include "common/runtime.h"
 #include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

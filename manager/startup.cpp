@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "articles/batchjob.h"
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
 #include "manager/resources.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 

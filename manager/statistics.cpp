@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
 #include "manager/msgbase.h"
 #include "manager/resources.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/console.h"
 
 namespace kade {

@@ -6,15 +6,15 @@
 
 #include "common/errorlog.h"
 #include "common/refusal.h"
-#include "common/runtime.h"
 #include "common/utils.h"
+#include "jobs/job_dialog.h"
 #include "manager/app_commands.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
-#include "jobs/job_dialog.h"
 #include "manager/job_progress.h"
 #include "manager/msgbase.h"
 #include "manager/resources.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/msgbox.h"
 

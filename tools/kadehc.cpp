@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/atomicfile.h"
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/bufstream.h"
 #include "platform/tv/helpcompile.h"
 #include "platform/tv/helpfile.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/runtime.h"
 #include "manager/config.h"
 #include "manager/controlfile.h"
+#include "platform/runtime/runtime.h"
 #include "tools/hudson_writer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/runtime.h"
 #include "extractor/xarvo_table.h"
+#include "platform/runtime/runtime.h"
 
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {

@@ -21,7 +21,7 @@
 #include <string>
 #include <system_error>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/bufstream.h"
 #include "platform/tv/resfile.h"
 #include "platform/tv/strlist.h"

@@ -2,7 +2,7 @@
 // with DOS access modes, byte-range locks, DOS error codes, date and time, environment.
 //
 // Every call that can fail returns a DOS error code (0 = success) and never throws; the
-// run-time layer (common/runtime.h) decides whether a code becomes a run-time error.
+// run-time layer (platform/runtime/runtime.h) decides whether a code becomes a run-time error.
 #pragma once
 
 #include <cstdint>

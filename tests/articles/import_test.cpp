@@ -16,10 +16,10 @@
 #include "articles/layout.h"
 #include "articles/listing.h"
 #include "common/refusal.h"
-#include "common/runtime.h"
 #include "engine/convert.h"
 #include "engine/dbftable.h"
 #include "engine/uniquename.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/test_support.h"
 
 namespace kade {

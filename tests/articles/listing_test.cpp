@@ -9,8 +9,8 @@
 #include <string>
 
 #include "articles/import.h"
-#include "common/runtime.h"
 #include "engine/uniquename.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/test_support.h"
 
 namespace kade {

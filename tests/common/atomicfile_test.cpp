@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "common/runtime.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 #include "tests/manager/doorfiles_support.h"
 #include "tests/support/test_support.h"
 

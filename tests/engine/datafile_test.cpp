@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/test_support.h"
 
 namespace kade {

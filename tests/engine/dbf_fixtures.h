@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/runtime.h"
 #include "engine/dbfcreator.h"
 #include "engine/dbftable.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/test_support.h"
 
 namespace kade::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
 namespace {

@@ -11,7 +11,6 @@
 
 #include "articles/import.h"
 #include "articles/layout.h"
-#include "common/runtime.h"
 #include "engine/convert.h"
 #include "engine/dbfcreator.h"
 #include "engine/dbftable.h"
@@ -19,6 +18,7 @@
 #include "extractor/batch.h"
 #include "extractor/xarvo_table.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 #include "tests/extractor/raw_article.h"
 #include "tests/support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/manager/door_dialogs_support.h"
 #include "tests/manager/doorfiles_support.h"
 

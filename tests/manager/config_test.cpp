@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/manager/doorfiles_support.h"
 #include "tests/support/test_support.h"
 

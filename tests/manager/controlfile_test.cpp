@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/runtime.h"
 #include "common/utils.h"
+#include "platform/runtime/runtime.h"
 #include "tests/manager/doorfiles_support.h"
 #include "tests/support/test_support.h"
 

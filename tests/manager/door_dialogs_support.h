@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "common/runtime.h"
 #include "manager/controlfile.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/speaker.h"
 #include "tests/manager/frame_test_support.h"
 

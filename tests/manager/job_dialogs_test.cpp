@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "articles/import.h"
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "engine/uniquename.h"
 #include "manager/app_commands.h"
 #include "manager/import_dialog.h"
 #include "manager/list_dialog.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/speaker.h"
 #include "tests/manager/doorfiles_support.h"

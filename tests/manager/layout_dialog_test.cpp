@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/manager/door_dialogs_support.h"
 #include "tests/manager/doorfiles_support.h"
 

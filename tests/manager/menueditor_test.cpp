@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/runtime.h"
 #include "common/utils.h"
 #include "manager/app_commands.h"
 #include "manager/controlfile.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/speaker.h"
 #include "platform/tv/bufstream.h"
 #include "tests/manager/doorfiles_support.h"

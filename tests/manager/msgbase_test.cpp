@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/refusal.h"
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/test_support.h"
 #include "tools/hudson_writer.h"
 

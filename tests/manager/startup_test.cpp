@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/runtime.h"
 #include "manager/resources.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/resfile.h"
 #include "platform/tv/strlist.h"
 #include "tests/support/test_support.h"

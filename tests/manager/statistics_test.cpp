@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/runtime.h"
 #include "manager/controlfile.h"
 #include "manager/msgbase.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "tests/support/test_support.h"

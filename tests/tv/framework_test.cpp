@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/runtime.h"
 #include "platform/term/headless.h"
 #include "platform/tv/app.h"
 #include "platform/tv/dialogs.h"
@@ -13,7 +14,6 @@
 #include "platform/tv/menus.h"
 #include "platform/tv/msgbox.h"
 #include "platform/tv/resfile.h"
-#include "common/runtime.h"
 #include "platform/tv/window.h"
 
 namespace kade::tv {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/bufstream.h"
 
 namespace kade::tv {

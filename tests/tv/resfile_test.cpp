@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tv/strlist.h"
 #include "tests/support/test_support.h"
 

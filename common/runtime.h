@@ -1,2 +1,0 @@
-#pragma once
-#include "platform/runtime/runtime.h"  // the run time lives in platform/runtime
