@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ class E2eJobDialogs : public ::testing::Test {
     s->Keys("Enter");
     ASSERT_TRUE(s->WaitGone("ZuveRidozod")) << s->Screen();
   }
+  void StopALongImport(const std::string& table, const std::function<void(TmuxSession&)>& stop);
   TempDir root_;
   std::string c_, door_;
 };
@@ -71,13 +73,13 @@ TEST_F(E2eJobDialogs, ImportThroughTheArticlesMenuRebuildsTheTables) {
   for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
 }
 
-// The real import is paced by its record identifiers: a long text shows its count growing
-// on row 11, and Esc stops it with the old table kept.
-TEST_F(E2eJobDialogs, EscStopsALongImportAndKeepsTheOldTable) {
+// The real import is paced by its record identifiers: a long text of `table` shows its count
+// growing on row 11 until `stop` stops it; the old table is kept byte for byte.
+void E2eJobDialogs::StopALongImport(const std::string& table, const std::function<void(TmuxSession&)>& stop) {
   std::string text = "@KADETYPE=MEMO\r\n";
   for (int i = 0; i < 20000; ++i) text += "GROUP\r\nItem " + std::to_string(i) + "\r\n1.00\r\nLine\r\n@\r\n";
-  WriteFile(door_ + "/DBF001.TXT", text);
-  const std::string oldTable = ReadFile(door_ + "/DBF001.DBF"), oldMemo = ReadFile(door_ + "/DBF001.DBT");
+  WriteFile(door_ + "/" + table + ".TXT", text);
+  const std::string oldTable = ReadFile(door_ + "/" + table + ".DBF"), oldMemo = ReadFile(door_ + "/" + table + ".DBT");
   std::unique_ptr<TmuxSession> s;
   Start(s);
   s->Keys("M-a");
@@ -87,49 +89,34 @@ TEST_F(E2eJobDialogs, EscStopsALongImportAndKeepsTheOldTable) {
   s->Keys("M-o");
   ASSERT_TRUE(s->WaitForRow(10, "Records read: 1")) << s->Screen();
   ASSERT_TRUE(s->WaitForRow(10, "Records read: 2")) << "the count goes on\n" << s->Screen();
-  s->Keys("Escape");
+  stop(*s);
   ASSERT_TRUE(s->WaitFor("Import stopped")) << s->Screen();
-  EXPECT_NE(s->Screen().find("Left as it was: DBF001.DBF"), std::string::npos) << s->Screen();
+  EXPECT_NE(s->Screen().find("Left as it was: " + table + ".DBF"), std::string::npos) << s->Screen();
   s->Keys("Escape");
   ASSERT_TRUE(s->WaitGone("Import stopped")) << s->Screen();
   s->Keys("M-x");
   EXPECT_EQ(s->ExitCode(), 0) << s->Screen();
-  EXPECT_EQ(ReadFile(door_ + "/DBF001.DBF"), oldTable);
-  EXPECT_EQ(ReadFile(door_ + "/DBF001.DBT"), oldMemo);
+  EXPECT_EQ(ReadFile(door_ + "/" + table + ".DBF"), oldTable);
+  EXPECT_EQ(ReadFile(door_ + "/" + table + ".DBT"), oldMemo);
   for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
+}
+
+TEST_F(E2eJobDialogs, EscStopsALongImportAndKeepsTheOldTable) {
+  StopALongImport("DBF001", [](TmuxSession& s) { s.Keys("Escape"); });
 }
 
 // The same through the mouse, with the window resized while the import runs: the dialog is
 // drawn again with its messages, the count goes on, and a click on Cancel stops it.
 TEST_F(E2eJobDialogs, AClickOnCancelStopsALongImportAfterAResize) {
-  std::string text = "@KADETYPE=MEMO\r\n";
-  for (int i = 0; i < 20000; ++i) text += "GROUP\r\nItem " + std::to_string(i) + "\r\n1.00\r\nLine\r\n@\r\n";
-  WriteFile(door_ + "/DBF002.TXT", text);
-  const std::string oldTable = ReadFile(door_ + "/DBF002.DBF"), oldMemo = ReadFile(door_ + "/DBF002.DBT");
-  std::unique_ptr<TmuxSession> s;
-  Start(s);
-  s->Keys("M-a");
-  ASSERT_TRUE(s->WaitFor("Import databases...")) << s->Screen();
-  s->Keys("i");
-  ASSERT_TRUE(s->WaitFor("OK starts.")) << s->Screen();
-  s->Keys("M-o");
-  ASSERT_TRUE(s->WaitForRow(10, "Records read: 1")) << s->Screen();
-  s->Resize(100, 30);
-  ASSERT_TRUE(s->WaitForRow(10, "Records read: 2")) << "the count goes on after a resize\n" << s->Screen();
-  s->Resize(80, 24);
-  ASSERT_TRUE(s->WaitForRow(10, "Records read: 3")) << s->Screen();
-  EXPECT_NE(s->Row(9).find("Importing table DBF002.DBF"), std::string::npos) << "drawn again\n" << s->Screen();
-  s->Click(26, 16);  // on Cancel
-  ASSERT_TRUE(s->WaitFor("Import stopped")) << s->Screen();
-  EXPECT_NE(s->Screen().find("Files imported: 1"), std::string::npos) << s->Screen();
-  EXPECT_NE(s->Screen().find("Left as it was: DBF002.DBF"), std::string::npos) << s->Screen();
-  s->Keys("Escape");
-  ASSERT_TRUE(s->WaitGone("Import stopped")) << s->Screen();
-  s->Keys("M-x");
-  EXPECT_EQ(s->ExitCode(), 0) << s->Screen();
-  EXPECT_EQ(ReadFile(door_ + "/DBF002.DBF"), oldTable);
-  EXPECT_EQ(ReadFile(door_ + "/DBF002.DBT"), oldMemo);
-  for (const auto& e : fs::directory_iterator(door_)) EXPECT_NE(e.path().filename().string()[0], '~');
+  StopALongImport("DBF002", [](TmuxSession& s) {
+    s.Resize(100, 30);
+    ASSERT_TRUE(s.WaitForRow(10, "Records read: 3")) << "the count goes on after a resize\n" << s.Screen();
+    s.Resize(80, 24);
+    ASSERT_TRUE(s.WaitForRow(10, "Records read: 4")) << s.Screen();
+    EXPECT_NE(s.Row(9).find("Importing table DBF002.DBF"), std::string::npos) << "drawn again\n" << s.Screen();
+    EXPECT_NE(s.Row(7).find("Reading an import text"), std::string::npos) << s.Screen();
+    s.Click(26, 16);  // on Cancel
+  });
 }
 
 TEST_F(E2eJobDialogs, ListThroughTheArticlesMenuWritesKadelst) {

@@ -423,37 +423,31 @@ TEST_F(JobDialogsTest, FailuresNameTheirFilesAndLeaveTheOldFiles) {
   EXPECT_EQ(ReadFile(dir.File("DBF001.DBT")), oldMemo);
   EXPECT_TRUE(TildeFiles().empty()) << FolderNames(dir.path()).size();
 
-  // A table without its memo file stops the listing, which names both.
+  // The listing stops at a table it cannot read; the notice names the table and why, and
+  // the old list stays.
   WriteFile(dir.File("KADELST.TXT"), "the old list\r\n");
+  auto listingFails = [&](uint16_t code, const std::string& subject) {
+    Command(cmArticleLists);
+    term.Key(tv::AltCode('O'));
+    try {
+      RunToQuit();
+      ADD_FAILURE() << "no run-time error";
+    } catch (const kade::RunError& error) {
+      EXPECT_EQ(error.code(), code);
+      EXPECT_EQ(error.subject(), subject);
+    }
+    app.reset();
+    EXPECT_EQ(ReadFile(dir.File("KADELST.TXT")), "the old list\r\n");
+  };
+  // A table without its memo file: both are named.
   fs::remove(dir.File("DBF001.DBT"));
-  Command(cmArticleLists);
-  term.Key(tv::AltCode('O'));
-  try {
-    RunToQuit();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const kade::RunError& error) {
-    EXPECT_EQ(error.code(), 2);
-    EXPECT_EQ(error.subject(), "listing DBF001.DBF into KADELST.TXT; its memo file DBF001.DBT is missing");
-  }
-  app.reset();
-  EXPECT_EQ(ReadFile(dir.File("KADELST.TXT")), "the old list\r\n");
+  listingFails(2, "listing DBF001.DBF into KADELST.TXT; its memo file DBF001.DBT is missing");
   EXPECT_EQ(FolderNames(dir.path()),
             (std::vector<std::string>{"BBS.LOG", "DBF001.DBF", "DBF001.TXT", "KADE.CFG", "KADELST.TXT", "KADEMGR.TVR"}));
-
   // A file that is no table: the run time knows no text for the engine's code, so the
   // subject says what the engine found, as kademgr list does.
   WriteFile(dir.File("DBF001.DBF"), "garbage garbage garbage garbage garbage");
-  Command(cmArticleLists);
-  term.Key(tv::AltCode('O'));
-  try {
-    RunToQuit();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const kade::RunError& error) {
-    EXPECT_EQ(error.code(), 1001);
-    EXPECT_EQ(error.subject(), "listing DBF001.DBF into KADELST.TXT: not a dBase table (unknown version byte)");
-  }
-  app.reset();
-  EXPECT_EQ(ReadFile(dir.File("KADELST.TXT")), "the old list\r\n");
+  listingFails(1001, "listing DBF001.DBF into KADELST.TXT: not a dBase table (unknown version byte)");
 }
 
 }  // namespace
