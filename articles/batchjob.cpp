@@ -29,13 +29,21 @@ void ReadStartupFile(std::string_view file, const std::function<void()>& read, s
   }
 }
 
+bool IsFolder(std::string_view file) {
+  std::string host;
+  struct stat st {};
+  return dos::ResolveExisting(file, host) == 0 && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string StartupFailureText(const StartupFileError& error) {
   const std::string& file = error.file();
   if (error.isHalt())  // the stop has written its own lines already
     return "cannot read " + file + (error.note().empty() ? "" : ": " + error.note()) + "; nothing was changed";
-  std::string text = (error.existed() ? "cannot read " : "cannot create ") + file + ": " + JobErrorText(error.code());
+  // DOS reports a folder at the name as a denied access; the sysop is told what it is.
+  if (error.existed() && IsFolder(file)) return "cannot read " + file + ": it is a folder, not a file; nothing was changed";
   std::string host;
   struct stat st {};
+  std::string text = (error.existed() ? "cannot read " : "cannot create ") + file + ": " + JobErrorText(error.code());
   if (error.code() == dos::kReadFault && dos::ResolveExisting(file, host) == 0 && stat(host.c_str(), &st) == 0) {
     text += "; it holds " + std::to_string(st.st_size) + (st.st_size == 1 ? " byte" : " bytes");
     if (!error.note().empty()) text += ", " + error.note();

@@ -47,6 +47,10 @@ class StartupFileError : public RunError {
 // for example "a control file holds 2831 bytes".
 void ReadStartupFile(std::string_view file, const std::function<void()>& read, std::string_view note = {});
 
+// True when `file` (a DOS name) is a folder on the host: DOS calls that a missing file or a
+// denied access, and a sentence should say what it is.
+bool IsFolder(std::string_view file);
+
 // The sentence of a StartupFileError, without the program's name.
 std::string StartupFailureText(const StartupFileError& error);
 

@@ -37,6 +37,10 @@ void Say(const std::string& cp437) { SayBatch("kademgr", cp437); }
 // message (or, should the string be missing, the file's name) and failure.
 bool Present(const std::string& name, uint16_t missingText) {
   if (FileFound(name)) return true;
+  if (IsFolder(name)) {
+    Say(name + " is a folder, not a file");
+    return false;
+  }
   std::string text = Str(missingText);
   Say(text.empty() ? name + " is missing" : text + " (" + name + ")");
   return false;
