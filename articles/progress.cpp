@@ -2,67 +2,12 @@
 
 #include <string>
 
-#include "common/errorlog.h"
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/cp437.h"
+#include "platform/runtime/runtime.h"
 
 namespace kade {
-
-void BatchProgress::TableStarted(std::string_view table) {
-  current_ = std::string(table);
-  inTable_ = true;
-  records_ = 0;
-  if (job_ == Job::kImport) meter_.Start(table);
-}
-
-void BatchProgress::TextRead(uint64_t bytesRead, uint64_t bytesTotal) {
-  if (job_ == Job::kImport) meter_.Update(records_, bytesRead, bytesTotal);
-}
-
-void BatchProgress::TableFinished(const TableReport& report) {
-  inTable_ = false;
-  meter_.End();
-  std::string table = screen::Cp437ToUtf8(report.table);
-  std::string line;
-  switch (job_) {
-    case Job::kImport:
-      line = "imported " + table + ".TXT into " + table + ".DBF: " + std::to_string(report.records) +
-             (report.records == 1 ? " record" : " records");
-      if (report.cutRecords > 0)
-        line += " (" + std::to_string(report.cutRecords) +
-                (report.cutRecords == 1 ? " record" : " records") +
-                " with more than 32 description lines: the lines past the 32nd were left out)";
-      if (report.linesAfterCtrlZ > 0)
-        line += "; " + std::to_string(report.linesAfterCtrlZ) +
-                (report.linesAfterCtrlZ == 1 ? " line" : " lines") +
-                " after a Ctrl-Z (end-of-file mark) ignored";
-      if (report.lastRecordUnended) line += "; the last record has no end line (@) and was not stored";
-      break;
-    case Job::kList:
-      if (report.written)
-        line = "listed " + table + ".DBF (" + report.style + " style): " +
-               std::to_string(report.records) + (report.records == 1 ? " record" : " records");
-      else if (report.style.empty())
-        line = "counted " + table + ".DBF but listed nothing: it has no records, or no listing "
-               "style (KADETYPE) in its first record";
-      else
-        line = "counted " + table + ".DBF but listed nothing: its listing style \"" +
-               screen::Cp437ToUtf8(report.style) + "\" is neither MEMO nor PICKLIST";
-      break;
-    case Job::kExtract:
-      line = "extracted " + table + ": " + std::to_string(report.records) +
-             (report.records == 1 ? " record" : " records");
-      break;
-  }
-  std::fprintf(out_, "%s: %s\n", program_.c_str(), line.c_str());
-}
-
-void BatchProgress::Notice(std::string_view text) {
-  meter_.End();  // the notice gets a line of its own, not the end of the bar's
-  std::fprintf(out_, "%s: %s\n", program_.c_str(), screen::Cp437ToUtf8(text).c_str());
-}
 
 std::string JobErrorText(uint16_t code) {
   std::string text = code >= 1000 ? EngineErrorText(code) : std::string();

@@ -1,16 +1,13 @@
 // Progress of the long database jobs (import, listing, extraction). The jobs themselves
 // never touch the screen: they report to a JobProgress. The dialogs use the console
-// implementations of jobs/console_progress.h; the batch commands use BatchProgress, which
-// prints plain lines on stderr.
+// implementations of jobs/console_progress.h; the batch commands use BatchProgress
+// (batch/batch_progress.h), which prints plain lines on stderr.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "articles/batch_meter.h"
 
 namespace kade {
 
@@ -55,36 +52,6 @@ class JobProgress {
 // The texts of the manager's resource strings, by key.
 using TextSource = std::function<std::string(uint16_t key)>;
 
-// Plain lines on a stream (stderr in the batch commands), one per table: what was imported,
-// listed or extracted. Texts from tables appear with their control bytes as glyphs.
-class BatchProgress : public JobProgress {
- public:
-  enum class Job { kImport, kList, kExtract };
-  // An import also shows how far it is (articles/batch_meter.h) on `out`.
-  BatchProgress(std::string program, Job job, std::FILE* out = stderr,
-                ImportMeter::Style meterStyle = ImportMeter::Style::kAuto, ImportMeter::Clock clock = {})
-      : program_(std::move(program)), job_(job), out_(out), meter_(program_, out, meterStyle, std::move(clock)) {}
-
-  void TableStarted(std::string_view table) override;
-  void RecordDone(uint32_t recordNumber) override { records_ = recordNumber; }
-  void TextRead(uint64_t bytesRead, uint64_t bytesTotal) override;
-  void TableFinished(const TableReport& report) override;
-  void Notice(std::string_view text) override;
-  // The table the job was working on last ("" before the first one).
-  const std::string& CurrentTable() const { return current_; }
-  // True while the current table is not finished.
-  bool InTable() const { return inTable_; }
-
- private:
-  std::string program_;
-  std::string current_;
-  Job job_;
-  std::FILE* out_;
-  ImportMeter meter_;
-  uint32_t records_ = 0;
-  bool inTable_ = false;
-};
-
 // The text of a run-time error's code for a batch message: the engine's own text for its
 // codes (1001 and up), the run time's text for DOS and run-time codes.
 std::string JobErrorText(uint16_t code);
@@ -93,7 +60,7 @@ std::string JobErrorText(uint16_t code);
 // file DBF001.DBT is missing" when the job failed with DOS code 2 on a table file without
 // its memo file, "; its memo file DBF001.DBT is damaged" when it failed with an engine code
 // of a damaged memo; otherwise "". CP437, like the other parts of a batch sentence (see
-// articles/batchjob.h).
+// batch/batchjob.h).
 std::string MemoFileNote(uint16_t code, std::string_view table);
 
 }  // namespace kade

@@ -21,8 +21,8 @@
 #include "articles/import.h"
 #include "articles/listing.h"
 #include "engine/uniquename.h"
-#include "extractor/extract.h"
-#include "extractor/xarvo_table.h"
+#include "articles/extract.h"
+#include "articles/xarvo_table.h"
 
 namespace {
 

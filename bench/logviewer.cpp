@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "manager/logfile.h"
+#include "door/logfile.h"
 
 namespace {
 

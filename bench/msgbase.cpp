@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "manager/msgbase.h"
-#include "manager/statistics.h"
+#include "door/msgbase.h"
+#include "door/statistics.h"
 #include "tools/hudson_writer.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "common/utils.h"
 #include "extractor/extract_dialogs.h"
 #include "platform/dos/dos.h"
-#include "platform/tv/helpview.h"
-#include "platform/tv/msgbox.h"
+#include "tv/helpview.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 

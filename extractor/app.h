@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "platform/term/terminal.h"
-#include "platform/tv/app.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/gadgets.h"
-#include "platform/tv/menus.h"
-#include "platform/tv/mousefilter.h"
+#include "tv/app.h"
+#include "tv/dialogs.h"
+#include "tv/gadgets.h"
+#include "tv/menus.h"
+#include "tv/mousefilter.h"
 
 namespace kade {
 

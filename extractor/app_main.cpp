@@ -3,7 +3,7 @@
 #include "common/errorlog.h"
 #include "extractor/app.h"
 #include "extractor/batch.h"
-#include "platform/tv/fullscreen.h"
+#include "tv/fullscreen.h"
 
 namespace kade {
 

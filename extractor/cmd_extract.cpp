@@ -2,12 +2,12 @@
 // folder.
 #include <cstdio>
 
-#include "articles/batchjob.h"
-#include "articles/progress.h"
+#include "batch/batchjob.h"
+#include "batch/batch_progress.h"
 #include "engine/datafile.h"
 #include "engine/engine_errors.h"
 #include "extractor/batch.h"
-#include "extractor/extract.h"
+#include "articles/extract.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/screen.h"
 

@@ -6,8 +6,8 @@
 #include "common/refusal.h"
 #include "engine/engine_errors.h"
 #include "platform/runtime/runtime.h"
-#include "platform/tv/objstream.h"
-#include "platform/tv/viewstream.h"
+#include "tv/objstream.h"
+#include "tv/viewstream.h"
 
 namespace kade {
 

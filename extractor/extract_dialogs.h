@@ -1,6 +1,6 @@
 // The extractor's two job dialogs: DoorExtractDialog and XarvoExtractDialog show the chosen
 // file (SelectedFile) and ask for confirmation; OK writes NAME.CVT into the current
-// directory through the extraction jobs (extractor/extract.h), counting the records on the
+// directory through the extraction jobs (articles/extract.h), counting the records on the
 // screen, and shows the created file (CreatedFile) or, when the table could not be
 // extracted, why; nothing is written then and the program goes on. Help stays refused
 // from the result until the dialog is destroyed (HelpAllowedExt).
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "extractor/extract.h"
+#include "articles/extract.h"
 #include "jobs/job_dialog.h"
 
 namespace kade {

@@ -2,7 +2,7 @@
 #include "common/utils.h"
 #include "extractor/app.h"
 #include "extractor/extract_dialogs.h"
-#include "platform/tv/filedialog.h"
+#include "tv/filedialog.h"
 
 namespace kade {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/tv/bufstream.h"
-#include "platform/tv/helpcompile.h"
-#include "platform/tv/helpfile.h"
+#include "tv/bufstream.h"
+#include "tv/helpcompile.h"
+#include "tv/helpfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kade::tv;

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "manager/msgbase.h"
-#include "manager/statistics.h"
+#include "door/msgbase.h"
+#include "door/statistics.h"
 #include "platform/runtime/runtime.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/tv/bufstream.h"
-#include "platform/tv/resfile.h"
-#include "platform/tv/strlist.h"
+#include "tv/bufstream.h"
+#include "tv/resfile.h"
+#include "tv/strlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kade::tv;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/screen/screen.h"
-#include "platform/tv/msgbox.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 

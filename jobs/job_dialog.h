@@ -13,7 +13,7 @@
 #include <string>
 
 #include "jobs/console_progress.h"
-#include "platform/tv/dialogs.h"
+#include "tv/dialogs.h"
 
 namespace kade {
 

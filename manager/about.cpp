@@ -4,7 +4,7 @@
 
 #include "common/utils.h"
 #include "manager/resources.h"
-#include "platform/tv/app.h"
+#include "tv/app.h"
 
 namespace kade {
 

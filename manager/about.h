@@ -1,7 +1,7 @@
 // The about box (first thing on the screen, and the cmAbout command) and the sound dialog.
 #pragma once
 
-#include "platform/tv/dialogs.h"
+#include "tv/dialogs.h"
 
 namespace kade {
 

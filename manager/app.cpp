@@ -6,12 +6,12 @@
 #include "common/utils.h"
 #include "manager/about.h"
 #include "manager/command_dialogs.h"
-#include "manager/config.h"
+#include "door/config.h"
 #include "manager/frame_commands.h"
 #include "manager/menueditor.h"
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
-#include "platform/tv/msgbox.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 

@@ -14,11 +14,11 @@
 
 #include "manager/app_commands.h"
 #include "platform/term/terminal.h"
-#include "platform/tv/app.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/gadgets.h"
-#include "platform/tv/menus.h"
-#include "platform/tv/mousefilter.h"
+#include "tv/app.h"
+#include "tv/dialogs.h"
+#include "tv/gadgets.h"
+#include "tv/menus.h"
+#include "tv/mousefilter.h"
 
 namespace kade {
 

@@ -5,7 +5,7 @@
 #include "manager/app.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
-#include "platform/tv/fullscreen.h"
+#include "tv/fullscreen.h"
 
 namespace kade {
 

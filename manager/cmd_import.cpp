@@ -1,9 +1,9 @@
 // kademgr import: rebuilds every DBFnnn.DBF of the current directory from DBFnnn.TXT.
 #include <cstdio>
 
-#include "articles/batchjob.h"
+#include "batch/batchjob.h"
 #include "articles/import.h"
-#include "articles/progress.h"
+#include "batch/batch_progress.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
 

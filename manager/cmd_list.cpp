@@ -1,9 +1,9 @@
 // kademgr list: writes every article table of the current directory into KADELST.TXT.
 #include <cstdio>
 
-#include "articles/batchjob.h"
+#include "batch/batchjob.h"
 #include "articles/listing.h"
-#include "articles/progress.h"
+#include "batch/batch_progress.h"
 #include "manager/batch.h"
 #include "manager/resources.h"
 #include "manager/startup.h"

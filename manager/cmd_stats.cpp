@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "articles/batchjob.h"
+#include "batch/batchjob.h"
 #include "articles/progress.h"
 #include "common/utils.h"
 #include "manager/batch.h"
-#include "manager/config.h"
-#include "manager/controlfile.h"
-#include "manager/msgbase.h"
+#include "door/config.h"
+#include "door/controlfile.h"
+#include "door/msgbase.h"
 #include "manager/resources.h"
 #include "manager/startup.h"
-#include "manager/statistics.h"
-#include "manager/stats_report.h"
+#include "door/statistics.h"
+#include "door/stats_report.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"

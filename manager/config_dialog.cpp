@@ -5,11 +5,11 @@
 
 #include "common/utils.h"
 #include "manager/app_commands.h"
-#include "manager/config_paths.h"
+#include "door/config_paths.h"
 #include "manager/dialog_record.h"
 #include "manager/resources.h"
-#include "platform/tv/app.h"
-#include "platform/tv/msgbox.h"
+#include "tv/app.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 

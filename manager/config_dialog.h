@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "manager/config.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/inputline.h"
+#include "door/config.h"
+#include "tv/dialogs.h"
+#include "tv/inputline.h"
 
 namespace kade {
 

@@ -5,11 +5,11 @@
 #include "manager/logviewer.h"
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
-#include "platform/tv/app.h"
-#include "platform/tv/bufstream.h"
-#include "platform/tv/colorsel.h"
-#include "platform/tv/histlist.h"
-#include "platform/tv/msgbox.h"
+#include "tv/app.h"
+#include "tv/bufstream.h"
+#include "tv/colorsel.h"
+#include "tv/histlist.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 

@@ -5,7 +5,7 @@
 
 #include "common/utils.h"
 #include "platform/dos/bytes.h"
-#include "platform/tv/app.h"
+#include "tv/app.h"
 
 namespace kade {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tv/dialogs.h"
+#include "tv/dialogs.h"
 
 namespace kade {
 

@@ -7,11 +7,11 @@
 #include "manager/logviewer.h"
 #include "manager/resources.h"
 #include "platform/dos/dos.h"
-#include "platform/tv/app.h"
-#include "platform/tv/colorsel.h"
-#include "platform/tv/helpview.h"
-#include "platform/tv/mousedlg.h"
-#include "platform/tv/msgbox.h"
+#include "tv/app.h"
+#include "tv/colorsel.h"
+#include "tv/helpview.h"
+#include "tv/mousedlg.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 

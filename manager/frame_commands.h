@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/tv/views.h"
+#include "tv/views.h"
 
 namespace kade {
 

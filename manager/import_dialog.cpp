@@ -7,7 +7,7 @@
 #include "manager/list_dialog.h"
 #include "manager/resources.h"
 #include "platform/dos/dos.h"
-#include "platform/tv/app.h"
+#include "tv/app.h"
 
 namespace kade {
 

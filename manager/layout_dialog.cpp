@@ -5,11 +5,11 @@
 
 #include "common/utils.h"
 #include "manager/app_commands.h"
-#include "manager/config.h"
+#include "door/config.h"
 #include "manager/dialog_record.h"
 #include "manager/resources.h"
-#include "platform/tv/checkboxes.h"
-#include "platform/tv/inputline.h"
+#include "tv/checkboxes.h"
+#include "tv/inputline.h"
 
 namespace kade {
 

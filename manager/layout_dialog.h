@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "manager/controlfile.h"
-#include "platform/tv/dialogs.h"
+#include "door/controlfile.h"
+#include "tv/dialogs.h"
 
 namespace kade {
 

@@ -4,10 +4,10 @@
 
 #include "manager/app.h"
 #include "manager/app_commands.h"
-#include "manager/config.h"
+#include "door/config.h"
 #include "manager/resources.h"
-#include "platform/tv/app.h"
-#include "platform/tv/msgbox.h"
+#include "tv/app.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string>
 
-#include "manager/logfile.h"
-#include "platform/tv/scroller.h"
-#include "platform/tv/viewstream.h"
-#include "platform/tv/window.h"
+#include "door/logfile.h"
+#include "tv/scroller.h"
+#include "tv/viewstream.h"
+#include "tv/window.h"
 
 namespace kade {
 

@@ -4,13 +4,13 @@
 
 #include "common/utils.h"
 #include "manager/app_commands.h"
-#include "manager/config.h"
-#include "manager/controlfile.h"
+#include "door/config.h"
+#include "door/controlfile.h"
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
-#include "platform/tv/app.h"
-#include "platform/tv/msgbox.h"
-#include "platform/tv/viewstream.h"
+#include "tv/app.h"
+#include "tv/msgbox.h"
+#include "tv/viewstream.h"
 
 namespace kade {
 

@@ -9,16 +9,16 @@
 // close icon write nothing and ask nothing.
 //
 // The rules themselves (what a name or key may hold, the tree check, the transfer block)
-// are in manager/menutree.h.
+// are in door/menutree.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "manager/menutree.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/inputline.h"
+#include "door/menutree.h"
+#include "tv/dialogs.h"
+#include "tv/inputline.h"
 
 namespace kade {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "manager/startup.h"
-#include "platform/tv/resfile.h"
-#include "platform/tv/strlist.h"
+#include "tv/resfile.h"
+#include "tv/strlist.h"
 
 namespace kade {
 

@@ -5,7 +5,7 @@
 // under the name "Strings" in KADEMGR.TVR. The file is opened once at start-up through
 // TResourceStream (read-only, 4096-byte buffer) and stays open until CloseResources, since
 // the list reads each text from the file when it is asked for. A damaged file stops the
-// program through the stream's error routine (see platform/tv/resfile.h): the screen is
+// program through the stream's error routine (see tv/resfile.h): the screen is
 // shut down, "Error in stream: Code = <status> Info = <info>" is written and the program
 // halts with exit code 1.
 #pragma once

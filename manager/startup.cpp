@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "articles/batchjob.h"
+#include "batch/batchjob.h"
 #include "common/utils.h"
-#include "manager/config.h"
-#include "manager/controlfile.h"
+#include "door/config.h"
+#include "door/controlfile.h"
 #include "manager/resources.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"

@@ -11,7 +11,7 @@
 //  2. ReadConfig("KADE.CFG") loads the door configuration into ConfigRecord, creating the
 //     file with the defaults when it is missing. I/O errors here end the program with the
 //     run time's ordinary run-time error, as a StartupFileError naming KADE.CFG (so that a
-//     batch command says which file failed, see articles/batchjob.h).
+//     batch command says which file failed, see batch/batchjob.h).
 //  3. The resource file is opened and its string list loaded (manager/resources.h). A
 //     damaged file stops with the stream error line and exit code 1; a file without the
 //     "Strings" list stops with the lines of kNoStringListLines and exit code 1; both stops

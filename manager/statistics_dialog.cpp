@@ -9,14 +9,15 @@
 #include "common/utils.h"
 #include "jobs/job_dialog.h"
 #include "manager/app_commands.h"
-#include "manager/config.h"
-#include "manager/controlfile.h"
+#include "door/config.h"
+#include "door/controlfile.h"
 #include "manager/job_progress.h"
-#include "manager/msgbase.h"
+#include "door/msgbase.h"
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
+#include "platform/screen/console.h"
 #include "platform/screen/screen.h"
-#include "platform/tv/msgbox.h"
+#include "tv/msgbox.h"
 
 namespace kade {
 
@@ -212,6 +213,25 @@ TDialog* NewStatisticsDialog() {
   auto* dialog = new StatisticsDialog(book, TheControl());
   busy.kept = true;
   return dialog;
+}
+
+void ProgressBox(std::string_view text, int row) {
+  const int n = static_cast<int>(text.size());
+  const int x = (80 - n) / 2 - 2;
+  const std::string line(static_cast<size_t>(n + 2), '\xC4');  // ─
+  console::GotoXY(x, row);
+  console::Write("\xDA" + line + "\xBF");  // ┌ ┐
+  console::GotoXY(x, row + 1);
+  console::Write("\xB3 " + std::string(text) + " \xB3");  // │
+  console::GotoXY(x, row + 2);
+  console::Write("\xC0" + line + "\xD9");  // └ ┘
+  console::GotoXY(x + n + 2, row + 1);
+}
+
+void ShowReadingProgress() {
+  console::TextColor(15);
+  console::TextBackground(2);
+  ProgressBox(Str(kReadingStatisticsText), 10);
 }
 
 }  // namespace kade

@@ -2,7 +2,7 @@
 // a time, beside the menu's screen names from KADE.CTL.
 //
 // NewStatisticsDialog (the factory of cmStatistics) sets the statistics busy flag, loads
-// KADE.CTL, and reads the reports (manager/statistics.h) with the progress box in bright
+// KADE.CTL, and reads the reports (door/statistics.h) with the progress box in bright
 // white on green. The dialog shows record 1 and the main menu; Next BBS and Next Menu step
 // on, wrapping around to the first, each with the OK beep; OK and Cancel close it with
 // their beeps. Whatever is typed into its fields is discarded: the viewer only reads. The
@@ -17,18 +17,28 @@
 #include <string>
 #include <vector>
 
-#include "manager/statistics.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/inputline.h"
+#include "door/statistics.h"
+#include "tv/dialogs.h"
+#include "tv/inputline.h"
 
 namespace kade {
+
+// The box the reading shows while it runs, drawn with the console in its current colours
+// outside the framework's views: the text framed by single lines on rows `row` to
+// `row` + 2, centred on 80 columns; the cursor ends behind the text.
+void ProgressBox(std::string_view text, int row);
+
+// The viewer's announcement: bright white on green, the box with the reading text of the resources at
+// row 10.
+void ShowReadingProgress();
 
 // The commands of the two stepping buttons.
 inline constexpr uint16_t cmNextBbs = 1012, cmNextMenu = 1013;
 
 // Resource strings of the viewer: the title, a board without messages (its "%d" is the
 // board number), a message base that cannot be read ("%s" is the error).
-inline constexpr uint16_t kStatisticsTitle = 6701, kNoReportText = 1502, kUnreadableBaseText = 1503;
+inline constexpr uint16_t kStatisticsTitle = 6701, kNoReportText = 1502, kUnreadableBaseText = 1503,
+                          kReadingStatisticsText = 6702;
 
 // A plain view that can take the focus and draws itself blank.
 class StatisticsBackground : public tv::TView {

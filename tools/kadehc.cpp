@@ -7,7 +7,7 @@
 //   kadehc --dump FILE [WIDTH]              write every topic of FILE laid out for WIDTH
 //                                           columns (default 76), references marked {..}
 //
-// The source language is described in platform/tv/helpcompile.h and the file layout in
+// The source language is described in tv/helpcompile.h and the file layout in
 // docs/formats/hlp.md. Errors name the source line and end the compiler with exit code 1;
 // nothing is written then. The output is written aside and renamed into place.
 #include <cstdio>
@@ -19,9 +19,9 @@
 
 #include "common/atomicfile.h"
 #include "platform/runtime/runtime.h"
-#include "platform/tv/bufstream.h"
-#include "platform/tv/helpcompile.h"
-#include "platform/tv/helpfile.h"
+#include "tv/bufstream.h"
+#include "tv/helpcompile.h"
+#include "tv/helpfile.h"
 
 namespace {
 

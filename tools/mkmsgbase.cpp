@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "manager/config.h"
-#include "manager/controlfile.h"
+#include "door/config.h"
+#include "door/controlfile.h"
 #include "platform/runtime/runtime.h"
 #include "tools/hudson_writer.h"
 

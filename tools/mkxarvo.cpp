@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "extractor/xarvo_table.h"
+#include "articles/xarvo_table.h"
 #include "platform/runtime/runtime.h"
 
 int main(int argc, char** argv) {

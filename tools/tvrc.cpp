@@ -22,9 +22,9 @@
 #include <system_error>
 
 #include "platform/runtime/runtime.h"
-#include "platform/tv/bufstream.h"
-#include "platform/tv/resfile.h"
-#include "platform/tv/strlist.h"
+#include "tv/bufstream.h"
+#include "tv/resfile.h"
+#include "tv/strlist.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // character in the low byte, so a sysop's old habits (Alt letters, F-keys, Ctrl-F5)
 // map one to one. Plain characters arrive with a scan code of 0 and their CP437 byte.
 // The framework names them in its own namespace: a name added here also gets its
-// using-declaration in platform/tv/views.h.
+// using-declaration in tv/views.h.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "articles/batchjob.h"
+#include "batch/batchjob.h"
 #include "tests/support/test_support.h"
 
 namespace kade {

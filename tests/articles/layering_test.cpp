@@ -9,7 +9,7 @@ namespace {
 
 TEST(ArticlesLayer, IncludesNothingOfTheScreen) {
   test::ExpectNoIncludes("articles", {"platform/screen/screen.h", "platform/screen/console.h",
-                                      "platform/screen/speaker.h", "platform/term/", "platform/tv/", "jobs/"});
+                                      "platform/screen/speaker.h", "platform/term/", "tv/", "jobs/"});
 }
 
 }  // namespace

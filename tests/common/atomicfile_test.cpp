@@ -10,7 +10,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
-#include "tests/manager/doorfiles_support.h"
+#include "tests/door/doorfiles_support.h"
 #include "tests/support/test_support.h"
 
 namespace kade {

@@ -1,7 +1,7 @@
 // Both extractions: the .CVT text line by line, uniform and varying carried keys, absent
 // values left out, the Xarvo mapping, folders, failures, and the round trip through the
 // import.
-#include "extractor/extract.h"
+#include "articles/extract.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "engine/dbftable.h"
 #include "engine/uniquename.h"
 #include "extractor/batch.h"
-#include "extractor/xarvo_table.h"
+#include "articles/xarvo_table.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
 #include "tests/extractor/raw_article.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
+#include "tv/app.h"
 
 namespace kade {
 namespace {

@@ -11,14 +11,14 @@
 
 #include "common/utils.h"
 #include "manager/about.h"
-#include "manager/config.h"
+#include "door/config.h"
 #include "manager/resources.h"
 #include "platform/screen/speaker.h"
 #include "platform/term/headless.h"
-#include "platform/tv/bufstream.h"
-#include "platform/tv/msgbox.h"
-#include "platform/tv/resfile.h"
-#include "platform/tv/strlist.h"
+#include "tv/bufstream.h"
+#include "tv/msgbox.h"
+#include "tv/resfile.h"
+#include "tv/strlist.h"
 #include "tests/support/test_support.h"
 
 namespace kade {

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "manager/app_commands.h"
-#include "platform/tv/colorsel.h"
-#include "platform/tv/histlist.h"
+#include "tv/colorsel.h"
+#include "tv/histlist.h"
 #include "tests/manager/frame_test_support.h"
 
 namespace kade {

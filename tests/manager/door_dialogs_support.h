@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "manager/controlfile.h"
+#include "door/controlfile.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/speaker.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "manager/app_commands.h"
-#include "manager/config.h"
+#include "door/config.h"
 #include "manager/logviewer.h"
-#include "platform/tv/helpview.h"
-#include "platform/tv/menus.h"
+#include "tv/helpview.h"
+#include "tv/menus.h"
 #include "tests/manager/frame_test_support.h"
 
 namespace kade::test {

@@ -2,10 +2,10 @@
 #include "manager/frame_commands.h"
 
 #include "manager/app_commands.h"
-#include "platform/tv/colorsel.h"
-#include "platform/tv/helpcompile.h"
-#include "platform/tv/helpview.h"
-#include "platform/tv/window.h"
+#include "tv/colorsel.h"
+#include "tv/helpcompile.h"
+#include "tv/helpview.h"
+#include "tv/window.h"
 #include "tests/manager/frame_test_support.h"
 
 namespace kade {

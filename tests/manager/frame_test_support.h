@@ -9,13 +9,13 @@
 #include <string>
 
 #include "manager/app.h"
-#include "manager/config.h"
+#include "door/config.h"
 #include "manager/frame_commands.h"
 #include "manager/logviewer.h"
 #include "manager/resources.h"
 #include "platform/screen/speaker.h"
 #include "platform/term/headless.h"
-#include "platform/tv/msgbox.h"
+#include "tv/msgbox.h"
 #include "tests/support/test_support.h"
 
 namespace kade::test {

@@ -5,9 +5,9 @@
 
 #include "manager/app_commands.h"
 #include "manager/desktop.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/histlist.h"
-#include "platform/tv/history.h"
+#include "tv/dialogs.h"
+#include "tv/histlist.h"
+#include "tv/history.h"
 #include "tests/manager/frame_test_support.h"
 
 namespace kade {

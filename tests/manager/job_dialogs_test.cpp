@@ -22,7 +22,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/speaker.h"
-#include "tests/manager/doorfiles_support.h"
+#include "tests/door/doorfiles_support.h"
 #include "tests/manager/frame_test_support.h"
 
 namespace kade::test {

@@ -11,7 +11,7 @@
 
 #include "platform/runtime/runtime.h"
 #include "tests/manager/door_dialogs_support.h"
-#include "tests/manager/doorfiles_support.h"
+#include "tests/door/doorfiles_support.h"
 
 namespace kade {
 namespace {

@@ -14,13 +14,13 @@
 
 #include "common/utils.h"
 #include "manager/app_commands.h"
-#include "manager/controlfile.h"
+#include "door/controlfile.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/speaker.h"
-#include "platform/tv/bufstream.h"
-#include "tests/manager/doorfiles_support.h"
+#include "tv/bufstream.h"
+#include "tests/door/doorfiles_support.h"
 #include "tests/manager/frame_test_support.h"
-#include "tests/manager/menutree_support.h"
+#include "tests/door/menutree_support.h"
 
 namespace kade {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
-#include "platform/tv/resfile.h"
-#include "platform/tv/strlist.h"
+#include "tv/resfile.h"
+#include "tv/strlist.h"
 #include "tests/support/test_support.h"
 
 namespace kade {

@@ -13,9 +13,11 @@
 
 #include "common/utils.h"
 #include "manager/app_commands.h"
-#include "manager/config.h"
+#include "door/config.h"
+#include "platform/screen/console.h"
+#include "platform/screen/screen.h"
 #include "platform/screen/speaker.h"
-#include "tests/manager/doorfiles_support.h"
+#include "tests/door/doorfiles_support.h"
 #include "tests/manager/frame_test_support.h"
 #include "tools/hudson_writer.h"
 
@@ -290,6 +292,25 @@ TEST_F(StatisticsDialogTest, BoardWithoutReportsOpensOnAnEmptyRecord) {
   term.Then([&] { EXPECT_EQ(Dialog()->record(), 1); });
   term.Key(tv::kbEsc);
   RunToQuit();
+}
+
+TEST(ProgressBox, DrawsTheFramedTextCentredAndLeavesTheCursorBehindIt) {
+  screen::Screen().Clear();
+  ProgressBox("Reading", 10);  // n = 7: x = 34
+  auto row = [](int y) { return screen::Screen().RowText(y - 1); };
+  EXPECT_EQ(row(10).substr(33, 11), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(row(11).substr(33, 11), "\xB3 Reading \xB3");
+  EXPECT_EQ(row(12).substr(33, 11), "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+  EXPECT_EQ(row(11).substr(0, 33), std::string(33, ' '));
+  EXPECT_EQ(console::WhereX(), 34 + 7 + 2);
+  EXPECT_EQ(console::WhereY(), 11);
+
+  // The reading's box is bright white on green.
+  screen::Screen().Clear();
+  ShowReadingProgress();
+  int x = console::WhereX() - 1;  // 0-based column of the blank behind the text
+  EXPECT_EQ(screen::Screen().At(x, 10).attr, 0x2F);
+  EXPECT_EQ(screen::Screen().At(x + 1, 10).ch, 0xB3);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // File and memory streams: buffering across sizes, positions, truncation and failures.
-#include "platform/tv/bufstream.h"
+#include "tv/bufstream.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

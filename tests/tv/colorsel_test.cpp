@@ -1,11 +1,11 @@
 // The colour dialog on the headless terminal, and its stored indexes.
-#include "platform/tv/colorsel.h"
+#include "tv/colorsel.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
-#include "platform/tv/bufstream.h"
+#include "tv/app.h"
+#include "tv/bufstream.h"
 
 namespace kade::tv {
 namespace {

@@ -1,6 +1,6 @@
 // The standard file dialog on the headless terminal over a small door folder: C: is the
 // temporary folder, the dialog starts in C:\KADE with DBF???.DBF.
-#include "platform/tv/filedialog.h"
+#include "tv/filedialog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
-#include "platform/tv/histlist.h"
+#include "tv/app.h"
+#include "tv/histlist.h"
 #include "tests/support/test_support.h"
 #include "tests/tv/test_app.h"
 

@@ -8,13 +8,13 @@
 
 #include "platform/runtime/runtime.h"
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/gadgets.h"
-#include "platform/tv/menus.h"
-#include "platform/tv/msgbox.h"
-#include "platform/tv/resfile.h"
-#include "platform/tv/window.h"
+#include "tv/app.h"
+#include "tv/dialogs.h"
+#include "tv/gadgets.h"
+#include "tv/menus.h"
+#include "tv/msgbox.h"
+#include "tv/resfile.h"
+#include "tv/window.h"
 
 namespace kade::tv {
 namespace {

@@ -1,6 +1,6 @@
 // Help files: the source language, the stored form, layout of topics, finding the file,
 // and the help files the build makes.
-#include "platform/tv/helpfile.h"
+#include "tv/helpfile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <set>
 
 #include "platform/dos/dos.h"
-#include "platform/tv/bufstream.h"
-#include "platform/tv/helpcompile.h"
+#include "tv/bufstream.h"
+#include "tv/helpcompile.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The help window on the headless terminal: the topic of the context, references by Tab,
 // Enter, Backspace and the mouse, and the search of the help file.
-#include "platform/tv/helpview.h"
+#include "tv/helpview.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
-#include "platform/tv/bufstream.h"
-#include "platform/tv/helpcompile.h"
+#include "tv/app.h"
+#include "tv/bufstream.h"
+#include "tv/helpcompile.h"
 #include "tests/support/test_support.h"
 
 namespace kade::tv {

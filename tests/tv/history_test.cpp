@@ -1,13 +1,13 @@
 // History lists beside input lines on the headless terminal: what is recorded when, the
 // list window newest first, taking an entry into the line, leaving it with Esc.
-#include "platform/tv/history.h"
+#include "tv/history.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/histlist.h"
+#include "tv/app.h"
+#include "tv/dialogs.h"
+#include "tv/histlist.h"
 #include "tests/support/test_support.h"
 #include "tests/tv/test_app.h"
 

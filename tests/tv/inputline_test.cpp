@@ -1,7 +1,7 @@
 // The input line and the validators: editing keys as tables of keys and the text, caret
 // and selection they leave; the mouse, scrolling, the data as a short string and the
 // range validator's message in a real dialog on the headless terminal.
-#include "platform/tv/inputline.h"
+#include "tv/inputline.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
-#include "platform/tv/bufstream.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/msgbox.h"
+#include "tv/app.h"
+#include "tv/bufstream.h"
+#include "tv/dialogs.h"
+#include "tv/msgbox.h"
 #include "tests/support/test_support.h"
 
 namespace kade::tv {

@@ -1,10 +1,10 @@
 // The mouse dialog on the headless terminal.
-#include "platform/tv/mousedlg.h"
+#include "tv/mousedlg.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
+#include "tv/app.h"
 
 namespace kade::tv {
 namespace {

@@ -1,10 +1,10 @@
 // Object streams: typed values, the type registry, objects and the nil object.
-#include "platform/tv/objstream.h"
+#include "tv/objstream.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/runtime/runtime.h"
-#include "platform/tv/bufstream.h"
+#include "tv/bufstream.h"
 
 namespace kade::tv {
 namespace {

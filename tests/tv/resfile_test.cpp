@@ -1,6 +1,6 @@
 // Resource files: named objects, reopening, damaged files, and the resource stream that
 // stops the program.
-#include "platform/tv/resfile.h"
+#include "tv/resfile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/runtime/runtime.h"
-#include "platform/tv/strlist.h"
+#include "tv/strlist.h"
 #include "tests/support/test_support.h"
 
 namespace kade::tv {

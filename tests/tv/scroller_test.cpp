@@ -1,16 +1,16 @@
 // Scroll bars, the scroller, the list viewer and check boxes on the headless terminal.
-#include "platform/tv/scroller.h"
+#include "tv/scroller.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/term/headless.h"
-#include "platform/tv/app.h"
-#include "platform/tv/checkboxes.h"
-#include "platform/tv/dialogs.h"
-#include "platform/tv/listview.h"
-#include "platform/tv/window.h"
+#include "tv/app.h"
+#include "tv/checkboxes.h"
+#include "tv/dialogs.h"
+#include "tv/listview.h"
+#include "tv/window.h"
 
 namespace kade::tv {
 namespace {

@@ -1,9 +1,9 @@
 // String lists: storing with the maker, reading texts on demand, damaged lists.
-#include "platform/tv/strlist.h"
+#include "tv/strlist.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/tv/bufstream.h"
+#include "tv/bufstream.h"
 
 namespace kade::tv {
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/term/terminal.h"
-#include "platform/tv/app.h"
-#include "platform/tv/menus.h"
+#include "tv/app.h"
+#include "tv/menus.h"
 
 namespace kade::test {
 

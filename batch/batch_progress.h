@@ -1,0 +1,45 @@
+// The batch commands' progress: plain lines on stderr, one per table, and the import's
+// meter (batch/batch_meter.h).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "articles/progress.h"
+#include "batch/batch_meter.h"
+
+namespace kade {
+
+// Plain lines on a stream (stderr in the batch commands), one per table: what was imported,
+// listed or extracted. Texts from tables appear with their control bytes as glyphs.
+class BatchProgress : public JobProgress {
+ public:
+  enum class Job { kImport, kList, kExtract };
+  // An import also shows how far it is (batch/batch_meter.h) on `out`.
+  BatchProgress(std::string program, Job job, std::FILE* out = stderr,
+                ImportMeter::Style meterStyle = ImportMeter::Style::kAuto, ImportMeter::Clock clock = {})
+      : program_(std::move(program)), job_(job), out_(out), meter_(program_, out, meterStyle, std::move(clock)) {}
+
+  void TableStarted(std::string_view table) override;
+  void RecordDone(uint32_t recordNumber) override { records_ = recordNumber; }
+  void TextRead(uint64_t bytesRead, uint64_t bytesTotal) override;
+  void TableFinished(const TableReport& report) override;
+  void Notice(std::string_view text) override;
+  // The table the job was working on last ("" before the first one).
+  const std::string& CurrentTable() const { return current_; }
+  // True while the current table is not finished.
+  bool InTable() const { return inTable_; }
+
+ private:
+  std::string program_;
+  std::string current_;
+  Job job_;
+  std::FILE* out_;
+  ImportMeter meter_;
+  uint32_t records_ = 0;
+  bool inTable_ = false;
+};
+
+}  // namespace kade

@@ -1,0 +1,98 @@
+// The batch progress prints one plain line per table.
+#include "batch/batch_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace kade {
+namespace {
+
+TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  ASSERT_NE(out, nullptr);
+  {
+    BatchProgress importing("kademgr", BatchProgress::Job::kImport, out);
+    TableReport r;
+    r.table = "DBF001";
+    r.records = 12;
+    importing.TableFinished(r);
+    TableReport lost;
+    lost.table = "DBF002";
+    lost.records = 1;
+    lost.linesAfterCtrlZ = 3;
+    lost.lastRecordUnended = true;
+    importing.TableFinished(lost);
+    BatchProgress listing("kademgr", BatchProgress::Job::kList, out);
+    r.style = "\x1b[2J";
+    r.written = false;
+    listing.TableFinished(r);
+  }
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  EXPECT_NE(text.find("kademgr: imported DBF001.TXT into DBF001.DBF: 12 records\n"), std::string::npos);
+  EXPECT_NE(text.find("kademgr: imported DBF002.TXT into DBF002.DBF: 1 record; 3 lines after a Ctrl-Z "
+                      "(end-of-file mark) ignored; the last record has no end line (@) and was not stored\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_NE(text.find("\xe2\x86\x90[2J"), std::string::npos);  // ESC shown as its glyph
+}
+
+// A paced import of 2,500 records at 100 a second, its text read evenly.
+std::string MeterOutput(ImportMeter::Style style) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  double now = 100;
+  {
+    BatchProgress importing("kademgr", BatchProgress::Job::kImport, out, style, [&now] { return now; });
+    importing.TableStarted("DBF007");
+    for (uint32_t record = 1; record <= 2500; ++record) {
+      now += 0.01;
+      importing.RecordDone(record);
+      importing.TextRead(record * 100ull, 250000);
+    }
+    TableReport done;
+    done.table = "DBF007";
+    done.records = 2500;
+    importing.TableFinished(done);
+  }
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+TEST(BatchProgress, AnImportWithoutATerminalWritesAPlainLineEveryTenSeconds) {
+  EXPECT_EQ(MeterOutput(ImportMeter::Style::kLines),
+            "kademgr: importing DBF007.TXT: 1000 records (40%), about 15 s left\n"
+            "kademgr: importing DBF007.TXT: 2000 records (80%), about 5 s left\n"
+            "kademgr: imported DBF007.TXT into DBF007.DBF: 2500 records\n");
+}
+
+TEST(BatchProgress, AnImportOnATerminalRewritesOneBarAndClearsIt) {
+  std::string text = MeterOutput(ImportMeter::Style::kBar);
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "only the table's own line ends a line";
+  // Four redraws a second, the estimate from the second second on, a bar of 34 columns
+  // beside the name on 80 columns (a stream that is no terminal counts as 80).
+  EXPECT_NE(text.find("\rDBF007 [" + std::string(34, '.') + "]  25 records\x1b[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rDBF007 [" + std::string(13, '#') + std::string(21, '.') + "]  1000 records  15 s left\x1b[K"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\r\x1b[Kkademgr: imported DBF007.TXT into DBF007.DBF: 2500 records\n"), std::string::npos);
+}
+
+TEST(BatchProgress, TimeLeftInSecondsMinutesOrHours) {
+  EXPECT_EQ(ImportMeter::TimeText(44.6), "45 s");
+  EXPECT_EQ(ImportMeter::TimeText(250), "4 min 10 s");
+  EXPECT_EQ(ImportMeter::TimeText(3600 + 5 * 60 + 20), "1 h 05 min");
+  EXPECT_EQ(ImportMeter::TimeText(-3), "0 s");
+}
+
+}  // namespace
+}  // namespace kade
