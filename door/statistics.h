@@ -76,19 +76,22 @@ struct StatisticsBook {
 // The program's statistics, kept for the whole run; every reading refills it.
 StatisticsBook& TheStatistics();
 
-// The five options in the order they are shown, with their captions: door entries,
-// messages sent, orders sent, order downloads (option 5) and downloads (option 4).
+// The five options in the order they are shown, with the names that reports for scripts
+// give them and the viewer's captions: door entries, messages sent, orders sent, order
+// downloads (option 5) and downloads (option 4). Options 6 to 10 count nothing.
 struct ShownOption {
   int option;  // 1 to 10
+  std::string_view name;
   std::string_view caption;
 };
 inline constexpr std::array<ShownOption, 5> kShownOptions = {{
-    {1, "Door Entry's    :"},
-    {2, "Messages send   :"},
-    {3, "Orders send     :"},
-    {5, "Order Downloads :"},
-    {4, "Downloads       :"},
+    {1, "door_entries", "Door Entry's    :"},
+    {2, "messages_sent", "Messages send   :"},
+    {3, "orders_sent", "Orders send     :"},
+    {5, "order_downloads", "Order Downloads :"},
+    {4, "downloads", "Downloads       :"},
 }};
+inline constexpr int kFirstUnusedOption = 6;
 
 // The captions of the five menus.
 inline constexpr std::array<std::string_view, kStatisticsMenus> kMenuLabels = {

@@ -6,6 +6,8 @@
 #include "common/utils.h"
 #include "door/controlfile.h"
 #include "door/statistics.h"
+#include "engine/dates.h"
+#include "platform/dos/dos.h"
 #include "platform/screen/cp437.h"
 
 namespace kade {
@@ -62,21 +64,49 @@ void AddMenus(std::string& out, const ControlRecord& control, const CountOf& cou
   }
 }
 
-std::string JsonNumbers(const Counts& counts) {
-  std::string out = "[";
-  for (size_t i = 0; i < counts.size(); ++i) {
-    if (i) out += ", ";
-    out += std::to_string(static_cast<uint16_t>(counts[i]));
+// A counter as the viewer shows it: the stored 16 bits read unsigned.
+uint16_t Shown16(int16_t count) { return static_cast<uint16_t>(count); }
+
+// {"door_entries": n, ...} of the five counted options, then "unused_options" of 6 to 10.
+std::string JsonOptions(const Counts& options, const std::string& indent) {
+  std::string out = indent + "\"options\": {";
+  for (size_t i = 0; i < kShownOptions.size(); ++i) {
+    out += (i ? ", \"" : "\"") + std::string(kShownOptions[i].name) +
+           "\": " + std::to_string(Shown16(options[static_cast<size_t>(kShownOptions[i].option - 1)]));
   }
-  return out + "]";
+  out += "},\n" + indent + "\"unused_options\": [";
+  for (int o = kFirstUnusedOption; o <= kStatisticsOptions; ++o)
+    out += (o > kFirstUnusedOption ? ", " : "") + std::to_string(Shown16(options[static_cast<size_t>(o - 1)]));
+  return out + "],\n";
 }
 
-template <typename MenuCounts>
-std::string JsonEntries(const MenuCounts& menus, size_t first, const std::string& indent) {
-  std::string out = "[\n";
-  for (size_t m = 0; m < static_cast<size_t>(kStatisticsMenus); ++m)
-    out += indent + "  " + JsonNumbers(menus[first + m]) + (m + 1 < kStatisticsMenus ? ",\n" : "\n");
-  return out + indent + "]";
+// A key as a JSON string, null for an entry without one.
+std::string JsonKey(char key) { return key == ' ' || key == '\0' ? "null" : JsonString(std::string(1, key)); }
+
+// The five menus, each with its name and its ten entries: screen name, key and count.
+std::string JsonMenus(const ControlRecord& control, const CountOf& count, const std::string& indent) {
+  std::string out = indent + "\"menus\": [";
+  for (int m = 1; m <= kStatisticsMenus; ++m) {
+    out += (m > 1 ? ",\n" : "\n") + indent + "  {\"name\": " + JsonString(control.MenuName(m)) +
+           ", \"entries\": [";
+    for (int e = 1; e <= kStatisticsEntries; ++e) {
+      const std::string screen = control.ScreenName(m, e);
+      out += (e > 1 ? ",\n" : "\n") + indent + "    {\"screen\": " + (screen.empty() ? "null" : JsonString(screen)) +
+             ", \"key\": " + JsonKey(control.EntryKey(m, e)) + ", \"count\": " + std::to_string(Shown16(count(m, e))) +
+             "}";
+    }
+    out += "\n" + indent + "  ]}";
+  }
+  return out + "\n" + indent + "]";
+}
+
+int Digits(std::string_view text, size_t at, size_t n) {
+  int value = 0;
+  for (size_t i = at; i < at + n; ++i) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
 }
 
 }  // namespace
@@ -126,35 +156,47 @@ std::string StatisticsReportText(const StatisticsBook& book, const ControlRecord
   return out;
 }
 
+std::string IsoPostedDate(std::string_view date, std::string_view time) {
+  const int month = Digits(date, 0, 2), day = Digits(date, 3, 2), yy = Digits(date, 6, 2);
+  if (date.size() != 8 || date[2] != '-' || date[5] != '-' || month < 0 || day < 0 || yy < 0) return "";
+  int year = std::stoi(CurrentCentury()) * 100 + yy;
+  if (year > dos::Now().year + 1) year -= 100;
+  if (year < 0 || !IsValidDate(static_cast<uint16_t>(month), static_cast<uint16_t>(day), static_cast<uint16_t>(year)))
+    return "";
+  char out[20];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, day);
+  const int hour = Digits(time, 0, 2), minute = Digits(time, 3, 2);
+  if (time.size() != 5 || time[2] != ':' || hour < 0 || hour > 23 || minute < 0 || minute > 59) return out;
+  char clock[8];
+  std::snprintf(clock, sizeof clock, "T%02d:%02d", hour, minute);
+  return std::string(out) + clock;
+}
+
 std::string StatisticsReportJson(const StatisticsBook& book, const ControlRecord& control) {
-  std::string out = "{\n  \"count\": " + std::to_string(book.count) + ",\n  \"records\": [";
+  std::string out = "{\n  \"version\": 2,\n  \"firm\": {\"name\": " + JsonString(control.FirmName()) +
+                    ", \"manager\": " + JsonString(control.FirmManager()) + "},\n  \"count\": " +
+                    std::to_string(book.count) + ",\n  \"records\": [";
   for (int r = 1; r <= book.count; ++r) {
     const BbsStatistics& s = book.records[static_cast<size_t>(r - 1)];
+    const std::string posted = IsoPostedDate(s.PostDate, s.PostTime);
     out += r > 1 ? ",\n    {\n" : "\n    {\n";
     out += "      \"bbs\": " + JsonString(s.BbsName) + ",\n";
     out += "      \"sysop\": " + JsonString(s.SysopName) + ",\n";
     out += "      \"security\": " + std::to_string(s.SecurityLevel) + ",\n";
-    out += "      \"date\": " + JsonString(s.PostDate) + ",\n";
-    out += "      \"time\": " + JsonString(s.PostTime) + ",\n";
+    out += "      \"posted\": " + (posted.empty() ? std::string("null") : JsonString(posted)) + ",\n";
     out += "      \"from\": " + JsonString(s.Sender) + ",\n";
     out += "      \"to\": " + JsonString(s.Addressee) + ",\n";
     out += "      \"subject\": " + JsonString(s.Subject) + ",\n";
-    out += "      \"options\": " + JsonNumbers(s.OptionCounts) + ",\n";
-    out += "      \"entries\": " + JsonEntries(s.EntryCounts, 0, "      ") + "\n    }";
+    out += JsonOptions(s.OptionCounts, "      ");
+    out += JsonMenus(control, [&](int m, int e) {
+      return s.EntryCounts[static_cast<size_t>(m - 1)][static_cast<size_t>(e - 1)];
+    }, "      ") + "\n    }";
   }
   out += book.count > 0 ? "\n  ],\n" : "],\n";
-  out += "  \"totals\": {\n    \"options\": " + JsonNumbers(book.totals.groups[0]) + ",\n";
-  out += "    \"entries\": " + JsonEntries(book.totals.groups, 1, "    ") + "\n  },\n";
-  out += "  \"menus\": [";
-  for (int m = 1; m <= kStatisticsMenus; ++m) {
-    out += m > 1 ? ",\n" : "\n";
-    out += "    {\"label\": " + JsonString(kMenuLabels[static_cast<size_t>(m - 1)]) +
-           ", \"name\": " + JsonString(control.MenuName(m)) + ", \"screens\": [";
-    for (int e = 1; e <= kStatisticsEntries; ++e)
-      out += (e > 1 ? ", " : "") + JsonString(control.ScreenName(m, e));
-    out += "]}";
-  }
-  out += "\n  ]\n}\n";
+  out += "  \"totals\": {\n" + JsonOptions(book.totals.groups[0], "    ");
+  out += JsonMenus(control, [&](int m, int e) {
+    return book.totals.groups[static_cast<size_t>(m)][static_cast<size_t>(e - 1)];
+  }, "    ") + "\n  }\n}\n";
   return out;
 }
 

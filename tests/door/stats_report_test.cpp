@@ -6,12 +6,15 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "door/config.h"
 #include "door/controlfile.h"
 #include "door/statistics.h"
+#include "engine/dates.h"
+#include "platform/dos/dos.h"
 #include "tests/support/test_support.h"
 #include "tools/hudson_writer.h"
 
@@ -83,20 +86,59 @@ TEST(StatisticsReport, TextShowsEveryBbsAndTheTotals) {
   EXPECT_LE(row10.size() - 1, 79u);
 }
 
-TEST(StatisticsReport, JsonHoldsTheRecordsTotalsAndMenus) {
-  std::string json = StatisticsReportJson(SampleBook(), SampleControl());
+TEST(StatisticsReport, JsonNamesWhatItCounts) {
+  ControlRecord control = SampleControl();
+  control.SetEntryKey(1, 1, 'W');
+  control.SetEntryKey(5, 10, '&');
+  std::string json = StatisticsReportJson(SampleBook(), control);
   EXPECT_EQ(json.find('\x1b'), std::string::npos);
-  for (const char* part : {"\"count\": 2,", "\"bbs\": \"Kade \\\"Central\\\" BBS\",", "\"security\": -7,",
-                           "\"date\": \"12-20-26\",", "\"time\": \"21:40\",", "\"from\": \"Mara Jensen\",",
-                           "\"to\": \"Kade Trading\",", "\"subject\": \"Kade.cfg\",",
-                           "\"options\": [3, 4, 5, 6, 7, 0, 0, 0, 0, 65535],",
-                           "[11, 0, 0, 0, 0, 0, 0, 0, 0, 0]", "[0, 0, 0, 0, 0, 0, 0, 0, 0, 12]",
-                           "\"totals\": {", "{\"label\": \"Hoofdmenu :\", \"name\": \"MAIN\", \"screens\": [\"WELCOME\", \"\""}) {
+  EXPECT_EQ(json.find(" :\""), std::string::npos) << "no display labels: " << json;
+  for (const char* part : {
+           "{\n  \"version\": 2,\n  \"firm\": {\"name\": \"Kade Trading Company\", \"manager\": \"Anna Verbeek\"},\n"
+           "  \"count\": 2,\n",
+           "\"bbs\": \"Kade \\\"Central\\\" BBS\",", "\"security\": -7,", "\"posted\": \"2026-12-20T21:40\",",
+           "\"from\": \"Mara Jensen\",", "\"to\": \"Kade Trading\",", "\"subject\": \"Kade.cfg\",",
+           // Option 5 is the order downloads, option 4 the downloads; 6 to 10 apart.
+           "\"options\": {\"door_entries\": 3, \"messages_sent\": 4, \"orders_sent\": 5, \"order_downloads\": 7, "
+           "\"downloads\": 6},\n      \"unused_options\": [0, 0, 0, 0, 65535],",
+           "{\"name\": \"MAIN\", \"entries\": [\n          {\"screen\": \"WELCOME\", \"key\": \"W\", \"count\": 11},\n"
+           "          {\"screen\": null, \"key\": null, \"count\": 0},",
+           "{\"screen\": \"DRIVERS\", \"key\": \"&\", \"count\": 12}\n        ]}\n      ]\n    },",
+           "\"posted\": null,",  // the second record has no header date
+           "\"totals\": {\n    \"options\": {\"door_entries\": 3,",
+           "{\"screen\": \"DRIVERS\", \"key\": \"&\", \"count\": 12}\n      ]}\n    ]\n  }\n}\n"}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\nin\n" << json;
   }
   StatisticsBook empty;
   std::string none = StatisticsReportJson(empty, SampleControl());
   EXPECT_NE(none.find("\"count\": 0,\n  \"records\": [],"), std::string::npos) << none;
+}
+
+TEST(IsoPostedDate, ReadsTheHeadersDateAndTime) {
+  SetCurrentCentury("20");
+  const int thisYear = dos::Now().year;
+  char ahead[9], behind[9];
+  std::snprintf(ahead, sizeof ahead, "01-02-%02d", (thisYear + 2) % 100);
+  std::snprintf(behind, sizeof behind, "01-02-%02d", (thisYear + 1) % 100);
+  struct Case {
+    std::string date, time, iso;
+  } cases[] = {
+      {"12-20-26", "21:40", "2026-12-20T21:40"},
+      {"02-29-28", "00:00", "2028-02-29T00:00"},
+      {"12-20-26", "24:00", "2026-12-20"},  // no time of day: the date alone
+      {"12-20-26", "", "2026-12-20"},
+      {"12-20-26", "9:40 ", "2026-12-20"},
+      {"02-30-26", "21:40", ""},  // no such day
+      {"13-01-26", "21:40", ""},
+      {"12/20/26", "21:40", ""},
+      {"12-20-2", "21:40", ""},
+      {"", "", ""},
+      // More than a year ahead of today is the century before.
+      {behind, "", std::to_string(2000 + (thisYear + 1) % 100) + "-01-02"},
+      {ahead, "", std::to_string(1900 + (thisYear + 2) % 100) + "-01-02"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsoPostedDate(c.date, c.time), c.iso) << c.date << " " << c.time;
+  SetCurrentCentury("");
 }
 
 // ---- The batch command --------------------------------------------------------------------
@@ -167,8 +209,14 @@ TEST_F(StatsCommandTest, PrintsTheReportsAsTextOrJson) {
   EXPECT_NE(err_.find("Reading"), std::string::npos) << "the progress line goes to stderr: " << err_;
   EXPECT_EQ(out_.find("Reading"), std::string::npos) << out_;
   ASSERT_EQ(Run("stats --json"), 0) << err_;
-  EXPECT_NE(out_.find("\"options\": [3, 4, 5, 6, 7, 0, 0, 0, 0, 0],"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("[0, 0, 0, 0, 0, 0, 0, 0, 0, 0],\n        [9, 0"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("\"options\": {\"door_entries\": 3, \"messages_sent\": 4, \"orders_sent\": 5, "
+                      "\"order_downloads\": 7, \"downloads\": 6},"),
+            std::string::npos)
+      << out_;
+  // Line I: the counts of submenu 4.
+  EXPECT_NE(out_.find("{\"name\": \"\", \"entries\": [\n          {\"screen\": null, \"key\": null, \"count\": 9}"),
+            std::string::npos)
+      << out_;
   EXPECT_EQ(Run("stats --xml"), 2);
 }
 
@@ -265,10 +313,11 @@ TEST_F(StatsCommandTest, TheDemoBaseReportsFourBbses) {
   EXPECT_NE(std::system(command.c_str()), 0) << "an existing message base is overwritten";
   ASSERT_EQ(Run("stats --json", "C=" + drive), 0) << err_;
   EXPECT_NE(out_.find("\"count\": 4,"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("\"sysop\": \"Mara Jensen\",\n      \"security\": 100,\n      \"date\": \"12-20-26\""),
+  EXPECT_NE(out_.find("\"sysop\": \"Mara Jensen\",\n      \"security\": 100,\n      \"posted\": \"2026-12-20T21:40\""),
             std::string::npos) << out_;
   EXPECT_NE(out_.find("\"subject\": \"Statistics Total\""), std::string::npos) << out_;
-  EXPECT_NE(out_.find("\"name\": \"MAIN\", \"screens\": [\"WELCOME\", \"*1*\""), std::string::npos) << out_;
+  EXPECT_NE(out_.find("{\"name\": \"MAIN\", \"entries\": [\n          {\"screen\": \"WELCOME\", \"key\": \"W\", \"count\": "),
+            std::string::npos) << out_;
 
   // The menu tree is one the menu editor accepts as it stands: every screen has a key and
   // every key a screen, and no key is one the door keeps for itself (P, B, D) or X.
