@@ -225,6 +225,10 @@ bool TProgram::Translate(const term::InputEvent& in, TEvent& e) {
     return false;
   }
   if (in.kind == term::InputEvent::kKey) {
+    // Below the smallest size the sysop sees only the notice, not which dialog is open:
+    // Alt-X, the one key that gets through, ends the program in order from wherever it
+    // is, as SIGTERM does.
+    if (in.key.keyCode == AltCode('X') && !terminal_.Fits()) Halt(0);
     e.what = evKeyDown;
     e.keyDown.keyCode = in.key.keyCode;
     e.keyDown.charCode = in.key.charCode;

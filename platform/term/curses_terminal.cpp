@@ -38,7 +38,7 @@ constexpr char kEmergencyReset[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b
 int g_ttyFd = -1;
 int g_pipeWrite = -1;
 int g_pipeRead = -1;
-volatile std::sig_atomic_t g_winch = 0, g_tstp = 0;
+volatile std::sig_atomic_t g_winch = 0, g_tstp = 0, g_cont = 0;
 volatile std::sig_atomic_t g_takenOver = 0;
 struct termios g_savedTermios;
 bool g_haveSaved = false;
@@ -61,6 +61,13 @@ void OnWinch(int) {
 
 void OnTstp(int) {
   g_tstp = 1;
+  WakeLoop();
+}
+
+// Continued after a stop that did not come through OnTstp (SIGSTOP from outside): the
+// shell may have changed the terminal's modes and drawn over the screen meanwhile.
+void OnCont(int) {
+  g_cont = 1;
   WakeLoop();
 }
 
@@ -111,6 +118,19 @@ void PrepareClearOnGiveBack() {
     g_clearOnGiveBack[n++] = *p;
   }
   g_clearOnGiveBack[n] = 0;
+}
+
+// Raw mode, except that the terminal's suspend key (Ctrl-Z) still stops the program, as
+// in other full-screen programs: the line discipline sends SIGTSTP for it, and OnTstp
+// gives the terminal back before the stop. Ctrl-C and Ctrl-\ stay keys.
+void SuspendKeyOnly(int fd) {
+  struct termios t;
+  if (tcgetattr(fd, &t) != 0) return;
+  t.c_lflag |= ISIG;
+  t.c_cc[VINTR] = _POSIX_VDISABLE;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (t.c_cc[VSUSP] == _POSIX_VDISABLE) t.c_cc[VSUSP] = 0x1A;
+  tcsetattr(fd, TCSANOW, &t);
 }
 
 // BIOS colour numbers have red and blue the other way round from ANSI.
@@ -219,6 +239,8 @@ void CursesTerminal::Start() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = OnTstp;
   sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = OnCont;
+  sigaction(SIGCONT, &sa, nullptr);
   sa.sa_handler = OnFatal;
   sa.sa_flags = static_cast<int>(SA_RESETHAND);
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
@@ -239,6 +261,8 @@ void CursesTerminal::TakeOver() {
   raw();
   noecho();
   nonl();
+  SuspendKeyOnly(d.fd);
+  def_prog_mode();  // curses sets these modes again when it comes back from endwin
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   curs_set(0);
@@ -324,6 +348,7 @@ void CursesTerminal::Stop() {
   g_ttyFd = -1;
   signal(SIGWINCH, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
   started_ = false;
 }
 
@@ -383,7 +408,16 @@ bool CursesTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
       raise(SIGSTOP);
       // Here again after SIGCONT.
       TakeOver();
+      g_cont = 0;
       g_winch = 1;
+    }
+    if (g_cont) {
+      g_cont = 0;
+      if (active_) {
+        GiveBack();
+        TakeOver();
+        g_winch = 1;
+      }
     }
     if (g_winch) {
       g_winch = 0;

@@ -2,7 +2,8 @@
 // the screen), raw mode, xterm mouse reporting in SGR form (1000/1002/1006), our own key
 // decoder with a short Esc timeout (ESCDELAY overrides it), 16 colours with colour pairs
 // allocated as needed (8 colours: bright foreground as bold; none: monochrome), resize
-// through SIGWINCH, suspend on SIGTSTP and set-up again on SIGCONT. The terminal is given
+// through SIGWINCH, suspend on SIGTSTP (the terminal's suspend key, Ctrl-Z, sends it) and
+// set-up again on SIGCONT. The terminal is given
 // back on every way out: Stop, the destructor, process exit, and the fatal signals.
 #pragma once
 
@@ -28,6 +29,7 @@ class CursesTerminal : public Terminal {
   void Resume() override;
   bool Wait(int timeoutMs, std::vector<InputEvent>& out) override;
   void Present() override;
+  bool Fits() const override { return ScreenFits(termW_, termH_); }
   int Colors() const override { return colors_; }
   bool Unicode() const override { return unicode_; }
   uint64_t NowMs() const override;

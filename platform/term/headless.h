@@ -65,6 +65,7 @@ class HeadlessTerminal : public Terminal {
   // pauses belong to the moments the program waits, so a job polling meanwhile sees none.
   bool InputPending() override;
   void Present() override;
+  bool Fits() const override { return ScreenFits(width_, height_); }
   int Colors() const override { return colors_; }
   uint64_t NowMs() const override { return nowMs_; }
   std::tm LocalTime() const override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/term/keys.h"
+
 namespace kade::term {
 
 std::string SmallTerminalNotice(int columns, int rows) {
@@ -15,7 +17,10 @@ std::string SmallTerminalNotice(int columns, int rows) {
 void DropBlindInput(std::vector<InputEvent>& out, size_t from) {
   if (from >= out.size()) return;
   out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-                           [](const InputEvent& e) { return e.kind != InputEvent::kResize; }),
+                           [](const InputEvent& e) {
+                             return e.kind != InputEvent::kResize &&
+                                    !(e.kind == InputEvent::kKey && e.key.keyCode == AltCode('X'));
+                           }),
             out.end());
 }
 

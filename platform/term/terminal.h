@@ -15,12 +15,14 @@ namespace kade::term {
 
 // The smallest terminal the screen is shown on. A smaller one shows SmallTerminalNotice on
 // its first row instead of a cut-off screen, and keys and mouse events typed blind on it
-// are dropped; the screen comes back when the terminal grows.
+// are dropped, all but the way out, Alt-X (the framework ends the program with it); the
+// screen comes back when the terminal grows.
 constexpr int kMinColumns = 80, kMinRows = 24;
 inline bool ScreenFits(int columns, int rows) { return columns >= kMinColumns && rows >= kMinRows; }
 // The notice for a terminal of columns x rows, cut to its width.
 std::string SmallTerminalNotice(int columns, int rows);
-// Removes the key and mouse events from out, starting at index from (resizes stay).
+// Removes the key and mouse events from out, starting at index from (resizes and Alt-X
+// stay).
 void DropBlindInput(std::vector<InputEvent>& out, size_t from);
 
 class Terminal : public screen::Presenter {
@@ -46,6 +48,9 @@ class Terminal : public screen::Presenter {
 
   // Sends the cells of the screen buffer that changed since the last call.
   void Present() override = 0;
+
+  // Whether the terminal is at least the smallest size: false while it shows the notice.
+  virtual bool Fits() const = 0;
 
   // Colours the terminal can show: 16, 8, or 0 (monochrome).
   virtual int Colors() const = 0;

@@ -192,6 +192,31 @@ TEST_F(E2eManager, SuspendAndContinueRepaint) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
+// As a sysop meets it in an interactive shell: Ctrl-Z stops the manager and gives the
+// terminal back, the shell says "Stopped", fg brings the whole screen back (the about box
+// still open); on a window below 80 x 24 Alt-X ends the program from that box, exit 0.
+TEST_F(E2eManager, CtrlZStopsToTheShellFgComesBackAndAltXEndsOnTheNotice) {
+  WithResources();
+  TmuxSession s(dir_.path(), "env PS1='$ ' bash --norc --noprofile -i");
+  ASSERT_TRUE(s.WaitForRow(0, "$")) << s.Screen();
+  s.Literal(Manager() + "\r");
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("C-z");
+  ASSERT_TRUE(s.WaitFor("Stopped")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("Alt-X Exit"), std::string::npos) << s.Screen();
+  s.Literal("fg\r");
+  EXPECT_TRUE(s.WaitForRow(0, "Configuration")) << "the menu bar is back\n" << s.Screen();
+  EXPECT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("Alt-X Exit")) << s.Screen();
+  s.Resize(70, 20);
+  ASSERT_TRUE(s.WaitForRow(0, "Please make the window at least 80 x 24")) << s.Screen();
+  s.Keys("M-x");
+  ASSERT_TRUE(s.WaitGone("Please make")) << s.Screen();
+  s.Literal("echo RC=$?\r");  // the status of fg is the program's
+  EXPECT_TRUE(s.WaitFor("RC=0")) << s.Screen();
+  EXPECT_TRUE(Exists(dir_.File("KADE.CFG")));
+}
+
 TEST_F(E2eManager, DosShellComesBackToTheSameScreen) {
   WithResources();
   TmuxSession s(dir_.path(), "COMSPEC=/bin/sh " + Manager());

@@ -310,6 +310,26 @@ TEST_F(FrameworkTest, BelowEightyByTwentyFourANoticeUntilTheWindowGrows) {
   EXPECT_EQ(app.commands, std::vector<uint16_t>{}) << "nothing typed on the notice arrived";
 }
 
+// Alt-X, the way out, gets through the notice: it ends the program in order (a halt with
+// exit code 0) even from a dialog, where it does nothing while the screen shows.
+TEST_F(FrameworkTest, AltXOnTheNoticeEndsTheProgramFromAnOpenDialog) {
+  TestApp app(term);
+  term.Key(AltCode('E'));
+  term.Key('d', 'd');
+  term.Key(AltCode('X'));  // the dialog is seen: nothing
+  term.Then([&] { EXPECT_TRUE(term.Shows("Test dialog")) << term.Text(); });
+  term.ResizeTo(60, 20);
+  term.Key(AltCode('X'));
+  try {
+    app.Run();
+    ADD_FAILURE() << "the program went on";
+  } catch (const RunError& error) {
+    EXPECT_TRUE(error.isHalt());
+    EXPECT_EQ(error.code(), 0);
+  }
+  EXPECT_EQ(app.dialogResult, 0) << "the dialog did not end by a button";
+}
+
 TEST_F(FrameworkTest, BrokenResourceStreamGivesTheScreenBackFirst) {
   TestApp app(term);
   EXPECT_THROW(StopOnStreamError(stReadError, 0), RunError);
