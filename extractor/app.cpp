@@ -2,8 +2,7 @@
 
 #include "common/utils.h"
 #include "extractor/extract_dialogs.h"
-#include "platform/dos/dos.h"
-#include "tv/helpview.h"
+#include "resources/extract_contexts.h"
 #include "tv/msgbox.h"
 
 namespace kade {
@@ -14,34 +13,46 @@ bool ExtractHelpInUse = false;
 
 namespace {
 
-void SignalEnd(uint16_t command) { Beep(command == cmCancel ? kBeepCancel : kBeepOk); }
+TExtractorApp& Extractor() { return static_cast<TExtractorApp&>(*TProgram::application); }
 
 }  // namespace
 
-TExtractorApp::TExtractorApp(term::Terminal& terminal) : TApplication(terminal) {
+std::vector<FrameCommand>& ExtractorCommands() {
+  static std::vector<FrameCommand> commands = {
+      // command          help context     busy   what runs
+      {cmInfo, hcInfo, false, [](uint16_t) { Extractor().ShowInfo(); }},
+      {cmExtractDoor, hcDoorExtract, false,
+       [](uint16_t helpCtx) {
+         if (Extractor().ChooseFile("DBF???.DBF", "Select KadeDoor-Database to Extract", helpCtx))
+           Extractor().RunDialog(new DoorExtractDialog, helpCtx);
+       }},
+      {cmExtractXarvo, hcXarvoExtract, false,
+       [](uint16_t helpCtx) {
+         if (Extractor().ChooseFile("XARVO.DBF", "Select Xarvo-Database to Extract", helpCtx))
+           Extractor().RunDialog(new XarvoExtractDialog, helpCtx);
+       }},
+  };
+  return commands;
+}
+
+TExtractorApp::TExtractorApp(term::Terminal& terminal)
+    : TFrameApp(terminal, FrameHelp{kExtractHelpFileName, cmExtractHelp}, ExtractorCommands()) {
   Init();
   RegisterExtractDialogTypes();
-  TGadgets gadgets = InsertGadgets(*this);
-  clock = gadgets.clock;
-  heap = gadgets.heap;
-  // Every message box ends with the signal of its answer.
-  SetMessageBoxSignal([](uint16_t kind) { Beep(kind); });
-  SoundOn = 1;
+  StartFrame();
   ShowInfoAtStart = true;
   SelectedFile.clear();
   HelpAllowedExt = true;
   ExtractHelpInUse = false;
 }
 
-TExtractorApp::~TExtractorApp() { SetMessageBoxSignal(nullptr); }
-
 TMenuBar* TExtractorApp::InitMenuBar(TRect r) {
   r.b.y = r.a.y + 1;
   return new TMenuBar(r, NewMenu({
-                             SubMenu("~\xF0~", 0, {MenuItem("~I~nfo", cmInfo, kbNoKey, 2)}, kbAltSpace),
-                             SubMenu("~E~xtracter", 0,
-                                     {MenuItem("~K~adeDoor Database", cmExtractDoor, kbNoKey, 4),
-                                      MenuItem("~X~arvo Database", cmExtractXarvo, kbNoKey, 5)}),
+                             SubMenu("~\xF0~", hcNoContext, {MenuItem("~I~nfo", cmInfo, kbNoKey, hcInfo)}, kbAltSpace),
+                             SubMenu("~E~xtracter", hcNoContext,
+                                     {MenuItem("~K~adeDoor Database", cmExtractDoor, kbNoKey, hcDoorExtract),
+                                      MenuItem("~X~arvo Database", cmExtractXarvo, kbNoKey, hcXarvoExtract)}),
                          }));
 }
 
@@ -54,48 +65,18 @@ TStatusLine* TExtractorApp::InitStatusLine(TRect r) {
   return new TStatusLine(r, {{0, 0xEFFF, std::move(items)}});
 }
 
-const TPalette& TExtractorApp::GetPalette() const {
-  // The standard entries and the help window's, in the three modes.
-  static const std::array<TPalette, 3> palettes = [] {
-    std::array<TPalette, 3> p;
-    for (AppPalette m : {apColor, apBlackWhite, apMonochrome})
-      p[static_cast<size_t>(m)] = StandardAppPalette(m) + HelpPaletteEntries(m);
-    return p;
-  }();
-  return palettes[static_cast<size_t>(appPalette)];
+bool TExtractorApp::FirstBoxDue() const { return ShowInfoAtStart; }
+
+void TExtractorApp::ShowFirstBox() {
+  ShowInfoAtStart = false;
+  ShowInfo();
 }
 
-void TExtractorApp::FilterEvent(TEvent& event) { leftButtonOnly_.Filter(event); }
+bool TExtractorApp::MayShowHelp() const { return !ExtractHelpInUse && HelpAllowedExt; }
 
-void TExtractorApp::GetEvent(TEvent& event) {
-  if (ShowInfoAtStart) {
-    // The first event comes at once, so the information box is up before any key.
-    event = TEvent{};
-    return;
-  }
-  TApplication::GetEvent(event);
-  if (event.what == evCommand && event.message.command == cmExtractHelp && !ExtractHelpInUse &&
-      HelpAllowedExt) {
-    ShowHelpWindow();
-    event.what = evNothing;
-  }
-}
+void TExtractorApp::HelpShown(bool open) { ExtractHelpInUse = open; }
 
-void TExtractorApp::Idle() {
-  TApplication::Idle();
-  if (clock) clock->Update();
-  if (heap) heap->Update();
-}
-
-void TExtractorApp::ShowHelpWindow() {
-  ExtractHelpInUse = true;
-  uint16_t result = cmCancel;
-  if (ShowHelp(kExtractHelpFileName, dos::ProgramDirectory(), GetHelpCtx(), &result))
-    SignalEnd(result);
-  else
-    MessageBox("Could not open help file.", mfError | mfOKButton);
-  ExtractHelpInUse = false;
-}
+std::string TExtractorApp::HelpMissingText() const { return "Could not open help file."; }
 
 void TExtractorApp::ShowInfo() {
   auto* box = new TDialog(TRect(0, 0, 60, 13), "Info");
@@ -106,7 +87,7 @@ void TExtractorApp::ShowInfo() {
   box->Insert(new TStaticText(r, "\r\x03KadeDoor Extracter v1.00"));
   box->Insert(new TButton(TRect(10, 10, 20, 12), "O~K~", cmOK, bfDefault));
   box->SelectNext(false);
-  RunDialog(box, 2);
+  RunDialog(box, hcInfo);
 }
 
 void TExtractorApp::RunDialog(TDialog* dialog, uint16_t helpCtx) {
@@ -115,32 +96,6 @@ void TExtractorApp::RunDialog(TDialog* dialog, uint16_t helpCtx) {
     SignalEnd(deskTop->ExecView(v));
     delete v;
   }
-}
-
-void TExtractorApp::HandleEvent(TEvent& event) {
-  if (ShowInfoAtStart) {
-    ShowInfoAtStart = false;
-    ShowInfo();
-    ClearEvent(event);
-    return;
-  }
-  TApplication::HandleEvent(event);
-  if (event.what != evCommand) return;
-  switch (event.message.command) {
-    case cmExtractDoor:
-      if (ChooseFile("DBF???.DBF", "Select KadeDoor-Database to Extract", 4))
-        RunDialog(new DoorExtractDialog, 4);
-      break;
-    case cmExtractXarvo:
-      if (ChooseFile("XARVO.DBF", "Select Xarvo-Database to Extract", 5)) RunDialog(new XarvoExtractDialog, 5);
-      break;
-    case cmInfo:
-      ShowInfo();
-      break;
-    default:
-      return;
-  }
-  ClearEvent(event);
 }
 
 }  // namespace kade

@@ -1,6 +1,7 @@
-// TExtractorApp: the extractor's application object. The menu bar offers the information
-// box and the two extractions, the status line Alt-X, Alt-F3 and F1; a clock and a
-// free-memory view sit in the corners. Each extraction first runs the standard file dialog
+// TExtractorApp: the extractor's application object, on the shared frame
+// (frame/frame_app.h). The menu bar offers the information box and the two extractions,
+// the status line Alt-X, Alt-F3 and F1; a clock and a free-memory view sit in the corners.
+// Its command table has a row for each. Each extraction first runs the standard file dialog
 // (SelectedFile) and, when a file that exists was chosen, its extraction dialog
 // (extractor/extract_dialogs.h). F1 shows EXTRACT.HLP for the focused view's help context
 // unless help is in use or refused (HelpAllowedExt). The information box is the first
@@ -8,14 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "frame/frame_app.h"
 #include "platform/term/terminal.h"
-#include "tv/app.h"
 #include "tv/dialogs.h"
-#include "tv/gadgets.h"
 #include "tv/menus.h"
-#include "tv/mousefilter.h"
 
 namespace kade {
 
@@ -28,16 +29,13 @@ inline constexpr const char* kExtractHelpFileName = "EXTRACT.HLP";
 // True while a help window is shown.
 extern bool ExtractHelpInUse;
 
-class TExtractorApp : public tv::TApplication {
+// The extractor's command table (static: it outlives every TExtractorApp).
+std::vector<FrameCommand>& ExtractorCommands();
+
+class TExtractorApp : public TFrameApp {
  public:
   explicit TExtractorApp(term::Terminal& terminal);
-  ~TExtractorApp() override;
 
-  void GetEvent(tv::TEvent& event) override;
-  void FilterEvent(tv::TEvent& event) override;
-  void HandleEvent(tv::TEvent& event) override;
-  void Idle() override;
-  const tv::TPalette& GetPalette() const override;
   tv::TMenuBar* InitMenuBar(tv::TRect r) override;
   tv::TStatusLine* InitStatusLine(tv::TRect r) override;
 
@@ -45,18 +43,18 @@ class TExtractorApp : public tv::TApplication {
   void ShowInfo();
   // The file choice: SelectedFile := the chosen file's full path; true when it exists.
   bool ChooseFile(std::string_view wildcard, std::string_view title, uint16_t helpCtx);
-  // The help window on the focused view's context, or the message that the file is missing.
-  void ShowHelpWindow();
+  // Validates, runs modally on the desktop, destroys; gives the end signal.
+  void RunDialog(tv::TDialog* dialog, uint16_t helpCtx);
 
   // Set at the end of construction: the framework's own start-up broadcasts come first.
   bool ShowInfoAtStart = false;
-  tv::TClockView* clock = nullptr;
-  tv::THeapView* heap = nullptr;
 
- private:
-  // Validates, runs modally on the desktop, destroys; gives the end signal.
-  void RunDialog(tv::TDialog* dialog, uint16_t helpCtx);
-  tv::TLeftButtonOnly leftButtonOnly_;
+ protected:
+  bool FirstBoxDue() const override;
+  void ShowFirstBox() override;
+  bool MayShowHelp() const override;
+  void HelpShown(bool open) override;
+  std::string HelpMissingText() const override;
 };
 
 }  // namespace kade

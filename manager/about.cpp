@@ -5,14 +5,15 @@
 #include "common/utils.h"
 #include "manager/resources.h"
 #include "tv/app.h"
+#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 
 using namespace kade::tv;
 
-TAboutBox::TAboutBox() : TDialog(TRect(0, 0, 60, 13), Str(1300)) {
+TAboutBox::TAboutBox() : TDialog(TRect(0, 0, 60, 13), Str(res::AboutTitle)) {
   options |= ofCentered;
-  helpCtx = 2;
+  helpCtx = hcAbout;
   TRect r = GetExtent();
   r.Grow(-1, -1);
   r.b.y -= 3;
@@ -34,7 +35,7 @@ void ShowAboutBox() {
   if (!app || !TProgram::deskTop) return;
   auto* box = static_cast<TAboutBox*>(app->ValidView(new TAboutBox()));
   if (!box) return;
-  box->helpCtx = 2;
+  box->helpCtx = hcAbout;
   TProgram::deskTop->ExecView(box);
   delete box;
 }
@@ -42,11 +43,11 @@ void ShowAboutBox() {
 void RunSoundDialog() {
   TProgram* app = TProgram::application;
   if (!app || !TProgram::deskTop) return;
-  const std::string on = Str(1102), off = Str(1103), label = Str(1104), note = Str(1105);
+  const std::string on = Str(res::SoundOn), off = Str(res::SoundOff), label = Str(res::SoundBeeps), note = Str(res::SoundBeepsAtEnd);
   const int w = static_cast<int>(std::max(note.size(), on.size()));
   const int x = (28 - w) / 2;  // truncated towards zero
-  auto* d = new TDialog(TRect(12, 3, 41, 15), Str(1101));
-  d->helpCtx = 19;
+  auto* d = new TDialog(TRect(12, 3, 41, 15), Str(res::SoundTitle));
+  d->helpCtx = hcSoundItem;
   auto* radio = new TRadioButtons(TRect(x + 1, 5, x + 1 + w, 7), {on, off});
   d->Insert(radio);
   d->Insert(new TLabel(TRect(x, 3, x + 1 + w, 4), label, radio));

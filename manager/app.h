@@ -1,24 +1,23 @@
-// TManagerApp: the manager's application object. It owns the menu bar, the status line,
-// the desktop, the clock and the free-memory view, dispatches the menu commands to the
-// dialogs of the program (each built, given its help context, validated, run modally on
-// the desktop and destroyed) and keeps the program-wide switches (manager/app_commands.h).
-// The right mouse button has no effect anywhere.
+// TManagerApp: the manager's application object. On the shared frame (frame/frame_app.h)
+// it states the menu bar, the status line, the about box as the first box, F1 with
+// KADEHLP.HLP, and its command table: one row per menu command, with the help context of
+// what the command opens, its busy flag (manager/app_commands.h) and what runs. A dialog
+// command builds its dialog, gives it its help context, validates it, runs it modally on
+// the desktop and destroys it.
 //
 // The resource strings are opened before the framework starts (the first base class) and
 // closed after the framework has shut down.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "frame/frame_app.h"
 #include "manager/app_commands.h"
 #include "platform/term/terminal.h"
-#include "tv/app.h"
 #include "tv/dialogs.h"
-#include "tv/gadgets.h"
 #include "tv/menus.h"
-#include "tv/mousefilter.h"
 
 namespace kade {
 
@@ -35,21 +34,18 @@ struct ResourceHolder {
 // std::bad_alloc, which the frame answers with OutOfMemory.
 using CommandDialogFactory = std::function<tv::TDialog*()>;
 
-// Sets the dialog a dispatched command runs (the modules of the later commands plug their
-// dialogs in here). A command without a dialog is not handled: it passes on unchanged.
+// The manager's command table (static: it outlives every TManagerApp).
+std::vector<FrameCommand>& ManagerCommands();
+
+// Makes the dialog command `command` run the dialog `factory` builds (the tests stand in
+// probes for the real dialogs this way).
 void SetCommandDialog(uint16_t command, CommandDialogFactory factory);
 
-class TManagerApp : private detail::ResourceHolder, public tv::TApplication {
+class TManagerApp : private detail::ResourceHolder, public TFrameApp {
  public:
   explicit TManagerApp(term::Terminal& terminal);
-  ~TManagerApp() override;
 
-  void GetEvent(tv::TEvent& event) override;
-  void FilterEvent(tv::TEvent& event) override;
-  void HandleEvent(tv::TEvent& event) override;
-  void Idle() override;
   void OutOfMemory() override;
-  const tv::TPalette& GetPalette() const override;
   tv::TMenuBar* InitMenuBar(tv::TRect r) override;
   tv::TStatusLine* InitStatusLine(tv::TRect r) override;
 
@@ -62,16 +58,13 @@ class TManagerApp : private detail::ResourceHolder, public tv::TApplication {
   // with its message; true when all three pass.
   bool StatisticsPrerequisites();
 
-  tv::TClockView* clock = nullptr;
-  tv::THeapView* heap = nullptr;
-
-  // The writable application palette (standard entries and the help window's), in the
-  // three modes; the colour dialog and the desktop file replace it.
-  static std::array<tv::TPalette, 3>& Palettes();
-
- private:
-  // The right (or any other) button does nothing.
-  tv::TLeftButtonOnly leftButtonOnly_;
+ protected:
+  bool FirstBoxDue() const override;
+  void ShowFirstBox() override;
+  bool MayShowHelp() const override;
+  void HelpShown(bool open) override;
+  std::string HelpMissingText() const override;
+  bool CommandBusy(uint16_t command) const override;
 };
 
 // The message-base file the statistics command looks for: the configured path joined to

@@ -26,10 +26,6 @@ namespace kade {
 namespace {
 
 // Resource strings of the statistics command's checks and of its progress text.
-constexpr uint16_t kNoConfigText = 1;
-constexpr uint16_t kNoControlFileText = 3;
-constexpr uint16_t kNoMessageBaseText = 1501;
-constexpr uint16_t kReadingText = 6702;
 
 void Say(const std::string& cp437) { SayBatch("kademgr", cp437); }
 
@@ -62,9 +58,9 @@ int BatchStats(const std::vector<std::string>& args) {
       "kademgr",
       [&] {
         ManagerStartup(StartupMode::kBatch);
-        if (!Present(std::string(kControlFileName), kNoControlFileText)) return 1;
-        if (!Present(std::string(kConfigFileName), kNoConfigText)) return 1;
-        if (!Present(MessageBaseDirectory(config.messageBasePath) + "MSGTXT.BBS", kNoMessageBaseText)) {
+        if (!Present(std::string(kControlFileName), res::NoControlFileText)) return 1;
+        if (!Present(std::string(kConfigFileName), res::NoConfigText)) return 1;
+        if (!Present(MessageBaseDirectory(config.messageBasePath) + "MSGTXT.BBS", res::NoMessageBaseText)) {
           const std::string& path = config.messageBasePath;
           if (path.size() >= 2 && path[1] == ':' && dos::DriveRoot(path[0]).empty()) {
             const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
@@ -80,7 +76,7 @@ int BatchStats(const std::vector<std::string>& args) {
                 std::to_string(kControlRecordSize645) + " or " + std::to_string(kControlRecordSize725) +
                 " in its older forms)");
         StatisticsBook& book = TheStatistics();
-        if (!ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(kReadingText)); })) {
+        if (!ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(res::ReadingStatisticsText)); })) {
           Say("the firm-area board " + std::to_string(config.firmAreaBoard) + " of the message base " +
               config.messageBasePath + " holds no messages");
           return 1;

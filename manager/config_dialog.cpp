@@ -36,7 +36,7 @@ bool Conclude(TInputLine& line, const std::string& cleaned, PathVerdict verdict)
   // As when it gets the focus: the whole text selected, ready to be typed over.
   line.Select();
   line.SelectAll(true);
-  MessageBox(Str(verdict == PathVerdict::kUnmappedDrive ? 6618 : 8), mfError | mfOKButton);
+  MessageBox(Str(verdict == PathVerdict::kUnmappedDrive ? res::UnmappedDriveText : res::InvalidPathText), mfError | mfOKButton);
   RefusalTone();
   return false;
 }
@@ -65,11 +65,11 @@ bool TFileInputLine::Valid(uint16_t command) {
 
 // ---- BBS type ------------------------------------------------------------------------------
 
-TBbsTypeDialog::TBbsTypeDialog() : TDialog(TRect(21, 5, 59, 17), Str(6601)) {
-  helpCtx = TConfigDialog::kHelpContext;
+TBbsTypeDialog::TBbsTypeDialog() : TDialog(TRect(21, 5, 59, 17), Str(res::ConfigBbsTypeTitle)) {
+  helpCtx = hcConfigDialog;
   auto* types = new TRadioButtons(TRect(2, 4, 36, 8), {kBbsTypeNames.begin(), kBbsTypeNames.end()});
   Insert(types);
-  Insert(new TLabel(TRect(2, 2, 36, 3), Str(6602), types));
+  Insert(new TLabel(TRect(2, 2, 36, 3), Str(res::ConfigBbsSoftware), types));
   Insert(new TButton(TRect(14, 9, 24, 11), "Ok", cmOK, bfDefault));
   SelectNext(false);
 }
@@ -87,16 +87,16 @@ bool RunBbsTypeDialog(ConfigRecord& config) {
 
 // ---- Paths ---------------------------------------------------------------------------------
 
-TPathsDialog::TPathsDialog() : TDialog(TRect(10, 1, 70, 21), Str(6603)) {
-  helpCtx = TConfigDialog::kHelpContext;
+TPathsDialog::TPathsDialog() : TDialog(TRect(10, 1, 70, 21), Str(res::ConfigPathsTitle)) {
+  helpCtx = hcConfigDialog;
   for (int i = 0; i < 4; ++i) {
     auto* line = new TDirInputLine(TRect(2, 3 * i + 3, 58, 3 * i + 4));
     Insert(line);
-    Insert(new TLabel(TRect(2, 3 * i + 2, 58, 3 * i + 3), Str(static_cast<uint16_t>(6604 + i)), line));
+    Insert(new TLabel(TRect(2, 3 * i + 2, 58, 3 * i + 3), Str(static_cast<uint16_t>(res::ConfigBbsPath + i)), line));
   }
   auto* log = new TFileInputLine(TRect(2, 15, 58, 16));
   Insert(log);
-  Insert(new TLabel(TRect(2, 14, 58, 15), Str(6608), log));
+  Insert(new TLabel(TRect(2, 14, 58, 15), Str(res::ConfigLogFile), log));
   Insert(new TButton(TRect(29, 17, 39, 19), "Ok", cmOK, bfDefault));
   SelectNext(false);
 }
@@ -127,23 +127,23 @@ DialogRecord ConfigDialogRecord(const ConfigRecord& config) {
 
 }  // namespace
 
-TConfigDialog::TConfigDialog() : TDialog(TRect(10, 2, 70, 21), Str(6609)) {
+TConfigDialog::TConfigDialog() : TDialog(TRect(10, 2, 70, 21), Str(res::ConfigTitle)) {
   options |= ofCentered;
-  helpCtx = kHelpContext;
-  Insert(new TButton(TRect(1, 2, 22, 4), Str(6610), cmBbsType, bfDefault));
-  Insert(new TButton(TRect(37, 2, 58, 4), Str(6611), cmPaths, bfNormal));
+  helpCtx = hcConfigDialog;
+  Insert(new TButton(TRect(1, 2, 22, 4), Str(res::ConfigBbsTypeButton), cmBbsType, bfDefault));
+  Insert(new TButton(TRect(37, 2, 58, 4), Str(res::ConfigPathsButton), cmPaths, bfNormal));
   auto* download = new TInputLine(TRect(2, 5, 58, 6), static_cast<int>(kDownloadCommandLength));
   Insert(download);
-  Insert(new TLabel(TRect(2, 4, 58, 5), Str(6612), download));
+  Insert(new TLabel(TRect(2, 4, 58, 5), Str(res::ConfigDownloadCommand), download));
   auto* firmBoard = new TInputLine(TRect(2, 8, 58, 9), static_cast<int>(kBoardLength));
   Insert(firmBoard);
-  Insert(new TLabel(TRect(2, 7, 58, 8), Str(6613), firmBoard));
+  Insert(new TLabel(TRect(2, 7, 58, 8), Str(res::ConfigFirmBoard), firmBoard));
   auto* bbsBoard = new TInputLine(TRect(2, 11, 58, 12), static_cast<int>(kBoardLength));
   Insert(bbsBoard);
-  Insert(new TLabel(TRect(2, 10, 58, 11), Str(6614), bbsBoard));
-  auto* fax = new TRadioButtons(TRect(2, 14, 58, 15), {Str(6615), Str(6616)});
+  Insert(new TLabel(TRect(2, 10, 58, 11), Str(res::ConfigBbsBoard), bbsBoard));
+  auto* fax = new TRadioButtons(TRect(2, 14, 58, 15), {Str(res::ConfigFaxAvailable), Str(res::ConfigNoFax)});
   Insert(fax);
-  Insert(new TLabel(TRect(2, 13, 58, 14), Str(6617), fax));
+  Insert(new TLabel(TRect(2, 13, 58, 14), Str(res::ConfigFaxService), fax));
   Insert(new TButton(TRect(25, 16, 35, 18), "Ok", cmOK, bfNormal));
   SelectNext(false);
   FillDialog(this, ConfigDialogRecord(TheConfig()));

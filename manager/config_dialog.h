@@ -17,6 +17,7 @@
 #include "door/config.h"
 #include "tv/dialogs.h"
 #include "tv/inputline.h"
+#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 
@@ -68,7 +69,6 @@ class TConfigDialog : public tv::TDialog {
   ~TConfigDialog() override;
   void HandleEvent(tv::TEvent& event) override;
   static constexpr uint16_t kStreamType = 6043;
-  static constexpr uint16_t kHelpContext = 10;
 };
 
 }  // namespace kade

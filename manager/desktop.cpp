@@ -1,7 +1,7 @@
 #include "manager/desktop.h"
 
 #include "common/atomicfile.h"
-#include "manager/app.h"
+#include "frame/frame_app.h"
 #include "manager/logviewer.h"
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
@@ -21,7 +21,7 @@ constexpr size_t kDesktopBuffer = 1024;
 
 void ShowString(uint16_t key) { MessageBox(Str(key), mfError | mfOKButton); }
 
-TPalette& CurrentPalette() { return TManagerApp::Palettes()[static_cast<size_t>(TProgram::appPalette)]; }
+TPalette& CurrentPalette() { return TFrameApp::Palettes()[static_cast<size_t>(TProgram::appPalette)]; }
 
 }  // namespace
 
@@ -44,18 +44,18 @@ void SaveDesktop(std::string_view fileName) {
     IoCheckingOff quiet;
     written = WriteWholeFile(fileName, s.data()) == 0;
   }
-  if (!written) ShowString(7);
+  if (!written) ShowString(res::DesktopWriteErrorText);
 }
 
 void RetrieveDesktop(std::string_view fileName) {
   RegisterLogViewerTypes();
   TBufStream s(fileName, StreamMode::kOpenRead, kDesktopBuffer);
   if (!s.ok()) {
-    ShowString(4);
+    ShowString(res::NoDesktopText);
     return;
   }
   if (s.ReadBytes(kDesktopSignature.size()) != kDesktopSignature || !s.ok()) {
-    ShowString(6);
+    ShowString(res::NotADesktopText);
     return;
   }
   TDesktop* desk = TProgram::deskTop;
@@ -86,7 +86,7 @@ void RetrieveDesktop(std::string_view fileName) {
   }
   if (s.ok()) LoadColorIndexes(s);
   if (s.ok()) LoadHistory(s);
-  if (!s.ok()) ShowString(5);
+  if (!s.ok()) ShowString(res::DesktopReadErrorText);
 }
 
 }  // namespace kade

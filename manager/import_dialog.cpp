@@ -57,7 +57,7 @@ class ImportDialogProgress : public DialogJobProgress {
 
  private:
   void ShowCount(uint32_t records) {
-    rows_.Show(kCountRow, kJobBlue, Str(kRecordsReadText) + std::to_string(records));
+    rows_.Show(kCountRow, kJobBlue, Str(res::RecordsReadText) + std::to_string(records));
   }
 
   ImportDialog& dialog_;
@@ -69,17 +69,17 @@ std::vector<std::string> ImportNotes(const TableReport& report) {
   if (report.stopped) return notes;
   const std::string text = report.table + ".TXT";
   if (report.linesAfterCtrlZ > 0)
-    notes.push_back(text + ": " + std::to_string(report.linesAfterCtrlZ) + Str(kLinesAfterCtrlZText));
-  if (report.lastRecordUnended) notes.push_back(text + Str(kUnendedRecordText));
+    notes.push_back(text + ": " + std::to_string(report.linesAfterCtrlZ) + Str(res::LinesAfterCtrlZText));
+  if (report.lastRecordUnended) notes.push_back(text + Str(res::UnendedRecordText));
   return notes;
 }
 
-ImportDialog::ImportDialog() : ManagerJobDialog(cmImport, kImportTitle) {}
+ImportDialog::ImportDialog() : ManagerJobDialog(cmImport, res::ImportTitle) {}
 
 void ImportDialog::ShowIntro() {
   ConsoleRows rows = Rows(kImportColumn, kImportWidth);
-  rows.Put(8, kJobBlack, Str(kImportIntro1));
-  rows.Put(9, kJobBlack, Str(kImportIntro2));
+  rows.Put(8, kJobBlack, Str(res::ImportIntro1));
+  rows.Put(9, kJobBlack, Str(res::ImportIntro2));
 }
 
 bool ImportDialog::StopRequested() {
@@ -122,16 +122,16 @@ void ImportDialog::RunJob() {
 
 void ImportDialog::ShowResult() {
   ConsoleRows rows = Rows(kImportColumn, kImportWidth);
-  rows.Show(8, kJobBlue, Str(!refusal.empty() ? kImportRefusedText : stopped ? kImportStoppedText : kJobFinishedText));
-  rows.Show(10, kJobBlue, Str(kImportCountText) + std::to_string(counter));
-  rows.Show(12, kJobBlack, Str(kJobCloseText));
+  rows.Show(8, kJobBlue, Str(!refusal.empty() ? res::ImportRefusedText : stopped ? res::ImportStoppedText : res::JobFinishedText));
+  rows.Show(10, kJobBlue, Str(res::ImportCountText) + std::to_string(counter));
+  rows.Show(12, kJobBlack, Str(res::JobCloseText));
   std::vector<std::string> lines = notes;
   if (stopped)
-    lines.insert(lines.begin(), Str(stoppedTableExisted ? kLeftAsItWasText : kNotBuiltText) + stoppedTable + ".DBF");
+    lines.insert(lines.begin(), Str(stoppedTableExisted ? res::LeftAsItWasText : res::NotBuiltText) + stoppedTable + ".DBF");
   if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
   else rows.Show(kCountRow, kJobBlue, Fit(lines[0]));
   if (lines.size() == 2) rows.Show(kSecondNoteRow, kJobBlue, Fit(lines[1]));
-  else if (lines.size() > 2) rows.Show(kSecondNoteRow, kJobBlue, Str(kMoreNotesText) + std::to_string(lines.size() - 1));
+  else if (lines.size() > 2) rows.Show(kSecondNoteRow, kJobBlue, Str(res::MoreNotesText) + std::to_string(lines.size() - 1));
 }
 
 }  // namespace kade

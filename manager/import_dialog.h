@@ -23,12 +23,6 @@
 
 namespace kade {
 
-// Resource strings of the dialog (1606 and 1608 are shared with the list dialog).
-inline constexpr uint16_t kImportTitle = 1609, kImportIntro1 = 1610, kImportIntro2 = 1611,
-                          kImportCountText = 1607, kRecordsReadText = 1612, kImportStoppedText = 1613,
-                          kLeftAsItWasText = 1614, kLinesAfterCtrlZText = 1615, kUnendedRecordText = 1616,
-                          kMoreNotesText = 1617, kImportRefusedText = 1618, kNotBuiltText = 1619;
-
 class ImportDialog : public ManagerJobDialog {
  public:
   ImportDialog();

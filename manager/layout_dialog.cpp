@@ -111,20 +111,20 @@ bool RunLayoutGroup(TDialog* dialog, const LayoutGroup& g, ControlRecord& c) {
 
 // ---- Group A: the entry screen -------------------------------------------------------------
 
-TLayoutGroupADialog::TLayoutGroupADialog() : TDialog(TRect(2, 5, 78, 17), Str(6504)) {
-  helpCtx = TLayoutDialog::kHelpContext;
+TLayoutGroupADialog::TLayoutGroupADialog() : TDialog(TRect(2, 5, 78, 17), Str(res::LayoutEntryScreen)) {
+  helpCtx = hcLayout;
   // Item i is flag i; the fourth item is the caller's name and the fifth the sysop's.
   Insert(new TCheckBoxes(TRect(2, 3, 35, 10),
-                         {Str(6101), Str(6102), Str(6103), Str(6105), Str(6104), Str(6106), Str(6107)}));
+                         {Str(res::LayoutFirmName), Str(res::LayoutFirmManager), Str(res::LayoutBbsName), Str(res::LayoutCallerName), Str(res::LayoutSysopName), Str(res::LayoutDate), Str(res::LayoutTime)}));
   for (int row = 3; row < 3 + kLayoutItemsA; ++row) {
     Insert(NumberLine(TRect(36, row, 40, row + 1), 1, kColumnMax));
     Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kRowMax));
   }
-  Insert(new TStaticText(TRect(3, 2, 27, 3), Str(6501)));
+  Insert(new TStaticText(TRect(3, 2, 27, 3), Str(res::LayoutItemToShow)));
   Insert(new TStaticText(TRect(37, 2, 41, 3), "X:"));
   Insert(new TStaticText(TRect(42, 2, 46, 3), "Y:"));
-  Insert(new TStaticText(TRect(47, 4, 69, 5), Str(6502)));
-  Insert(new TStaticText(TRect(47, 6, 69, 7), Str(6503)));
+  Insert(new TStaticText(TRect(47, 4, 69, 5), Str(res::LayoutForeground)));
+  Insert(new TStaticText(TRect(47, 6, 69, 7), Str(res::LayoutBackground)));
   Insert(NumberLine(TRect(70, 4, 74, 5), 0, kForegroundMax));
   Insert(NumberLine(TRect(70, 6, 74, 7), 0, kBackgroundMax));
   Insert(new TButton(TRect(54, 8, 64, 10), "Ok", cmOK, bfDefault));
@@ -135,25 +135,25 @@ bool RunLayoutGroupA(ControlRecord& c) { return RunLayoutGroup(new TLayoutGroupA
 
 // ---- Group B: the article screen -----------------------------------------------------------
 
-TLayoutGroupBDialog::TLayoutGroupBDialog() : TDialog(TRect(1, 2, 79, 19), Str(6505)) {
-  helpCtx = TLayoutDialog::kHelpContext;
+TLayoutGroupBDialog::TLayoutGroupBDialog() : TDialog(TRect(1, 2, 79, 19), Str(res::LayoutArticleScreen)) {
+  helpCtx = hcLayout;
   std::vector<std::string> items;
-  for (uint16_t key = 6201; key < 6201 + kLayoutItemsB; ++key) items.push_back(Str(key));
+  for (uint16_t key = res::LayoutArticleGroup; key < res::LayoutArticleGroup + kLayoutItemsB; ++key) items.push_back(Str(key));
   Insert(new TCheckBoxes(TRect(2, 3, 40, 12), items));
   auto positionRow = [this](int row) {
     Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kColumnMax));
     Insert(NumberLine(TRect(46, row, 50, row + 1), 1, kRowMax));
   };
   for (int row = 3; row < 3 + kLayoutItemsB; ++row) positionRow(row);
-  Insert(new TStaticText(TRect(3, 2, 27, 3), Str(6501)));
+  Insert(new TStaticText(TRect(3, 2, 27, 3), Str(res::LayoutItemToShow)));
   Insert(new TStaticText(TRect(42, 2, 46, 3), "X:"));
   Insert(new TStaticText(TRect(47, 2, 51, 3), "Y:"));
-  Insert(new TStaticText(TRect(3, 13, 40, 14), Str(6507)));
-  Insert(new TStaticText(TRect(3, 14, 40, 15), Str(6508)));
+  Insert(new TStaticText(TRect(3, 13, 40, 14), Str(res::LayoutOrderTotal)));
+  Insert(new TStaticText(TRect(3, 14, 40, 15), Str(res::LayoutPageNumber)));
   positionRow(13);  // entry 21, the order total
   positionRow(14);  // entry 22, the page number
-  Insert(new TStaticText(TRect(53, 4, 75, 5), Str(6502)));
-  Insert(new TStaticText(TRect(53, 9, 75, 10), Str(6503)));
+  Insert(new TStaticText(TRect(53, 4, 75, 5), Str(res::LayoutForeground)));
+  Insert(new TStaticText(TRect(53, 9, 75, 10), Str(res::LayoutBackground)));
   Insert(NumberLine(TRect(61, 5, 65, 6), 0, kForegroundMax));
   Insert(NumberLine(TRect(61, 10, 65, 11), 0, kBackgroundMax));
   Insert(new TButton(TRect(58, 14, 68, 16), "Ok", cmOK, bfDefault));
@@ -164,8 +164,8 @@ bool RunLayoutGroupB(ControlRecord& c) { return RunLayoutGroup(new TLayoutGroupB
 
 // ---- The layout text -----------------------------------------------------------------------
 
-TLayoutTextDialog::TLayoutTextDialog() : TDialog(TRect(20, 8, 60, 16), Str(6511)) {
-  helpCtx = TLayoutDialog::kHelpContext;
+TLayoutTextDialog::TLayoutTextDialog() : TDialog(TRect(20, 8, 60, 16), Str(res::LayoutTextTitle)) {
+  helpCtx = hcLayout;
   Insert(new TInputLine(TRect(4, 3, 36, 4), static_cast<int>(kLayoutTextShown)));
   Insert(new TButton(TRect(15, 5, 25, 7), "Ok", cmOK, bfDefault));
   SelectNext(false);
@@ -181,15 +181,15 @@ bool RunLayoutText(ControlRecord& c) {
 
 // ---- The layout dialog ---------------------------------------------------------------------
 
-TLayoutDialog::TLayoutDialog() : TDialog(TRect(10, 2, 65, 16), Str(6506)) {
+TLayoutDialog::TLayoutDialog() : TDialog(TRect(10, 2, 65, 16), Str(res::LayoutTitle)) {
   // Every opening starts from the file as it is now.
   LoadControlFile();
   options |= ofCentered;
-  helpCtx = kHelpContext;
-  Insert(new TButton(TRect(11, 2, 44, 4), Str(6505), cmLayoutB, bfDefault));
-  Insert(new TButton(TRect(11, 4, 44, 6), Str(6504), cmLayoutA, bfNormal));
-  Insert(new TButton(TRect(11, 6, 44, 8), Str(6509), cmLayoutText, bfNormal));
-  Insert(new TButton(TRect(5, 11, 35, 13), Str(6510), cmLayoutDefaults, bfNormal));
+  helpCtx = hcLayout;
+  Insert(new TButton(TRect(11, 2, 44, 4), Str(res::LayoutArticleScreen), cmLayoutB, bfDefault));
+  Insert(new TButton(TRect(11, 4, 44, 6), Str(res::LayoutEntryScreen), cmLayoutA, bfNormal));
+  Insert(new TButton(TRect(11, 6, 44, 8), Str(res::LayoutTextButton), cmLayoutText, bfNormal));
+  Insert(new TButton(TRect(5, 11, 35, 13), Str(res::LayoutDefaultButton), cmLayoutDefaults, bfNormal));
   Insert(new TButton(TRect(40, 11, 50, 13), "Ok", cmOK, bfNormal));
   SelectNext(false);
   SetBusy(cmDoorLayout, true);

@@ -17,6 +17,7 @@
 
 #include "door/controlfile.h"
 #include "tv/dialogs.h"
+#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 
@@ -63,7 +64,6 @@ class TLayoutDialog : public tv::TDialog {
   ~TLayoutDialog() override;
   void HandleEvent(tv::TEvent& event) override;
   static constexpr uint16_t kStreamType = 6041;
-  static constexpr uint16_t kHelpContext = 7;
 };
 
 }  // namespace kade

@@ -12,12 +12,12 @@ namespace kade {
 
 using namespace kade::tv;
 
-ListDialog::ListDialog() : ManagerJobDialog(cmArticleLists, kListTitle) {}
+ListDialog::ListDialog() : ManagerJobDialog(cmArticleLists, res::ListTitle) {}
 
 void ListDialog::ShowIntro() {
   ConsoleRows rows = Rows(kListColumn, kListWidth);
-  rows.Show(8, kJobBlack, Str(kListIntro1));
-  rows.Show(9, kJobBlack, Str(kListIntro2));
+  rows.Show(8, kJobBlack, Str(res::ListIntro1));
+  rows.Show(9, kJobBlack, Str(res::ListIntro2));
 }
 
 void ListDialog::RunJob() {
@@ -38,9 +38,9 @@ void ListDialog::RunJob() {
 
 void ListDialog::ShowResult() {
   ConsoleRows rows = Rows(kListColumn, kListWidth);
-  rows.Show(8, kJobBlue, Str(refusal.empty() ? kJobFinishedText : kListRefusedText));
-  rows.Show(10, kJobBlue, Str(kListCountText) + std::to_string(counter));
-  rows.Show(12, kJobBlack, Str(kJobCloseText));
+  rows.Show(8, kJobBlue, Str(refusal.empty() ? res::JobFinishedText : res::ListRefusedText));
+  rows.Show(10, kJobBlue, Str(res::ListCountText) + std::to_string(counter));
+  rows.Show(12, kJobBlack, Str(res::JobCloseText));
 }
 
 }  // namespace kade

@@ -16,10 +16,6 @@
 
 namespace kade {
 
-// Resource strings of the dialog.
-inline constexpr uint16_t kListTitle = 1704, kListIntro1 = 1702, kListIntro2 = 1703, kListCountText = 1708,
-                          kJobFinishedText = 1606, kJobCloseText = 1608, kListRefusedText = 1714;
-
 class ListDialog : public ManagerJobDialog {
  public:
   ListDialog();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "manager/app.h"
 #include "manager/app_commands.h"
 #include "door/config.h"
 #include "manager/resources.h"
@@ -38,7 +37,7 @@ void TLogViewer::ReadFile(const std::string& fileName) {
   valid_ = true;
   fileName_ = fileName;
   if (log_.Open(fileName) != 0) {
-    MessageBox(Str(2), mfError | mfOKButton);
+    MessageBox(Str(res::CannotOpenText), mfError | mfOKButton);
     valid_ = false;
   }
   ApplyLimits();

@@ -18,12 +18,12 @@
 #include "tv/scroller.h"
 #include "tv/viewstream.h"
 #include "tv/window.h"
+#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 
 inline constexpr uint16_t kLogViewerType = 10080;
 inline constexpr uint16_t kLogWindowType = 10081;
-inline constexpr uint16_t hcLogViewer = 4;
 
 class TLogViewer : public tv::TScroller {
  public:

@@ -18,7 +18,6 @@ using namespace kade::tv;
 
 namespace {
 
-constexpr uint16_t kTitleText = 6801;
 constexpr std::string_view kSubmenuTitle = "Roriroz: SubMenu-Editor";
 constexpr std::string_view kSaveQuestion = "Save Roriroz-Data ?";
 constexpr int kColumnTop = 2;
@@ -147,7 +146,7 @@ struct OpeningSteps {
 }  // namespace
 
 // The opening steps run before the dialog base is built.
-MenuEditorDialog::MenuEditorDialog() : TDialog((OpeningSteps(), TRect(3, 1, 77, 21)), Str(kTitleText)) {
+MenuEditorDialog::MenuEditorDialog() : TDialog((OpeningSteps(), TRect(3, 1, 77, 21)), Str(res::MenuEditorTitle)) {
   InsertBackground(*this);
   InsertRowNumbers(*this, 3);
   InsertRowNumbers(*this, 21);

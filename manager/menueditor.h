@@ -19,6 +19,7 @@
 #include "door/menutree.h"
 #include "tv/dialogs.h"
 #include "tv/inputline.h"
+#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 
@@ -31,8 +32,6 @@ inline constexpr uint16_t kEntryKeyLineType = 6017;
 
 // The command of the main editor's Submenu button.
 inline constexpr uint16_t cmSubmenuEditor = 9999;
-// The help context of both editors.
-inline constexpr uint16_t hcMenuEditor = 8;
 
 // A blank view behind the editor's fields that can take the focus: the editor opens with
 // no field selected.

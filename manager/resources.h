@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "resources/kademgr_strings.h"
+
 namespace kade {
 
 // The resource file's name; it is opened in the current directory.

@@ -98,7 +98,7 @@ std::vector<uint8_t> StatisticsTransferRecord(const StatisticsData& d) {
 }
 
 StatisticsDialog::StatisticsDialog(const StatisticsBook& book, const ControlRecord& control)
-    : TDialog(TRect(1, 1, 77, 21), Str(kStatisticsTitle)), book_(book), control_(control) {
+    : TDialog(TRect(1, 1, 77, 21), Str(res::StatisticsTitle)), book_(book), control_(control) {
   auto disabled = [](TView* v) {
     v->SetState(sfDisabled, true);
     return v;
@@ -200,14 +200,14 @@ TDialog* NewStatisticsDialog() {
     if (error.isHalt() || error.code() == 255) throw;
     // A damaged message base, or one the BBS is writing right now: nothing was written,
     // and the sysop may try again.
-    MessageBox(ReplaceMark(Str(kUnreadableBaseText), "%s",
+    MessageBox(ReplaceMark(Str(res::UnreadableBaseText), "%s",
                            MessageBaseDirectory(config.messageBasePath) + " (error " + std::to_string(error.code()) +
                                ", " + ErrorText(error.code()) + ")"),
                mfError | mfOKButton);
     return nullptr;
   }
   if (!found) {
-    MessageBox(ReplaceMark(Str(kNoReportText), "%d", std::to_string(config.firmAreaBoard)), mfError | mfOKButton);
+    MessageBox(ReplaceMark(Str(res::NoReportText), "%d", std::to_string(config.firmAreaBoard)), mfError | mfOKButton);
     return nullptr;
   }
   auto* dialog = new StatisticsDialog(book, TheControl());
@@ -231,7 +231,7 @@ void ProgressBox(std::string_view text, int row) {
 void ShowReadingProgress() {
   console::TextColor(15);
   console::TextBackground(2);
-  ProgressBox(Str(kReadingStatisticsText), 10);
+  ProgressBox(Str(res::ReadingStatisticsText), 10);
 }
 
 }  // namespace kade

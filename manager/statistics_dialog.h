@@ -35,11 +35,6 @@ void ShowReadingProgress();
 // The commands of the two stepping buttons.
 inline constexpr uint16_t cmNextBbs = 1012, cmNextMenu = 1013;
 
-// Resource strings of the viewer: the title, a board without messages (its "%d" is the
-// board number), a message base that cannot be read ("%s" is the error).
-inline constexpr uint16_t kStatisticsTitle = 6701, kNoReportText = 1502, kUnreadableBaseText = 1503,
-                          kReadingStatisticsText = 6702;
-
 // A plain view that can take the focus and draws itself blank.
 class StatisticsBackground : public tv::TView {
  public:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tv/app.h"
 
 namespace kade::tv {
 

@@ -191,7 +191,8 @@ TEST_F(ManagerAppTest, EachMenuItemSendsItsCommand) {
   // show what they do.
   std::vector<uint16_t> ran;
   const std::vector<uint16_t> commands = {cmConfiguration, cmDoorLayout, cmMenuEditor, cmImport, cmArticleLists};
-  CloseAbout();  // builds the application, which registers the real dialogs first
+  CloseAbout();  // builds the application
+  const std::vector<FrameCommand> saved = ManagerCommands();
   for (uint16_t c : commands) SetCommandDialog(c, [&ran, c] { return new ProbeDialog(ran, c); });
   // Menu and item position (Down presses after opening; separators are skipped).
   struct Pick {
@@ -217,7 +218,7 @@ TEST_F(ManagerAppTest, EachMenuItemSendsItsCommand) {
   }
   RunToQuit();
   EXPECT_EQ(ran, commands);
-  for (uint16_t c : commands) SetCommandDialog(c, nullptr);
+  ManagerCommands() = saved;
 }
 
 TEST_F(ManagerAppTest, AltXQuitsFromTheMenuItemToo) {

@@ -127,8 +127,8 @@ TEST_F(JobDialogsTest, ListPhasesCountAndClosing) {
     EXPECT_EQ(d->DialogPhase, kPhaseWaiting);
     EXPECT_EQ(HelpAllowed, 0);
     EXPECT_TRUE(IsBusy(cmArticleLists));
-    EXPECT_EQ(Trimmed(14, 8, 51), Str(kListIntro1));
-    EXPECT_EQ(Trimmed(14, 9, 51), Str(kListIntro2));
+    EXPECT_EQ(Trimmed(14, 8, 51), Str(res::ListIntro1));
+    EXPECT_EQ(Trimmed(14, 9, 51), Str(res::ListIntro2));
     EXPECT_FALSE(Exists(dir.File("KADELST.TXT")));
     speaker.events.clear();
   });
@@ -143,12 +143,12 @@ TEST_F(JobDialogsTest, ListPhasesCountAndClosing) {
     ASSERT_NE(d, nullptr) << "OK leaves the dialog open with the result";
     EXPECT_EQ(d->DialogPhase, kPhaseFinished);
     EXPECT_EQ(d->counter, 3u);
-    EXPECT_EQ(Trimmed(14, 8, 51), Str(kJobFinishedText));
+    EXPECT_EQ(Trimmed(14, 8, 51), Str(res::JobFinishedText));
     // The count at the end of row 10, in decimal, in blue on light grey.
-    const std::string count = Str(kListCountText) + "3";
+    const std::string count = Str(res::ListCountText) + "3";
     EXPECT_EQ(Trimmed(14, 10, 51), count);
     EXPECT_EQ(screen::Screen().At(13 + static_cast<int>(count.size()) - 1, 9).attr, 0x71);
-    EXPECT_EQ(Trimmed(14, 12, 51), Str(kJobCloseText));
+    EXPECT_EQ(Trimmed(14, 12, 51), Str(res::JobCloseText));
     EXPECT_EQ(screen::Screen().At(13, 11).attr, 0x70) << "black";
     EXPECT_EQ(Beeps(1000), 1);
     EXPECT_TRUE(Exists(dir.File("KADELST.TXT")));
@@ -195,7 +195,7 @@ TEST_F(JobDialogsTest, ImportOfTwoTextsBuildsWhatTheBatchCommandBuilds) {
   term.Then([&] {
     EXPECT_EQ(HelpAllowed, 0);
     EXPECT_TRUE(IsBusy(cmImport));
-    EXPECT_EQ(Trimmed(20, 8, 46), Str(kImportIntro1));
+    EXPECT_EQ(Trimmed(20, 8, 46), Str(res::ImportIntro1));
   });
   term.Key(tv::AltCode('O'));
   term.Then([&] {
@@ -204,10 +204,10 @@ TEST_F(JobDialogsTest, ImportOfTwoTextsBuildsWhatTheBatchCommandBuilds) {
     EXPECT_EQ(d->DialogPhase, kPhaseFinished);
     EXPECT_EQ(d->counter, 2u);
     EXPECT_FALSE(d->stopped);
-    EXPECT_EQ(Trimmed(20, 8, 46), Str(kJobFinishedText));
-    EXPECT_EQ(Trimmed(20, 10, 46), Str(kImportCountText) + "2");
+    EXPECT_EQ(Trimmed(20, 8, 46), Str(res::JobFinishedText));
+    EXPECT_EQ(Trimmed(20, 10, 46), Str(res::ImportCountText) + "2");
     EXPECT_EQ(Trimmed(20, 11, 46), "") << "no notes";
-    EXPECT_EQ(Trimmed(20, 12, 46), Str(kJobCloseText));
+    EXPECT_EQ(Trimmed(20, 12, 46), Str(res::JobCloseText));
   });
   term.Key(tv::kbEsc);
   RunToQuit();
@@ -239,7 +239,7 @@ TEST_F(JobDialogsTest, RowElevenCountsTheRecordsWhileTheImportRuns) {
   term.Key(tv::kbEsc);
   RunToQuit();
   // The 60th identifier is made for the 60th record, before it is stored.
-  EXPECT_EQ(TrimRight(seen), Str(kRecordsReadText) + "59");
+  EXPECT_EQ(TrimRight(seen), Str(res::RecordsReadText) + "59");
   EXPECT_EQ(screen::Screen().At(19, 10).attr & 0x0F, 0x01) << "blue";
 }
 
@@ -263,9 +263,9 @@ TEST_F(JobDialogsTest, EscDuringALongImportKeepsEveryOldTable) {
     EXPECT_EQ(d->counter, 0u);
     EXPECT_EQ(d->DialogPhase, kPhaseFinished);
     EXPECT_EQ(clock.readings, 1) << "stopped after the current record";
-    EXPECT_EQ(Trimmed(20, 8, 46), Str(kImportStoppedText));
-    EXPECT_EQ(Trimmed(20, 10, 46), Str(kImportCountText) + "0");
-    EXPECT_EQ(Trimmed(20, 11, 46), Str(kLeftAsItWasText) + "DBF001.DBF");
+    EXPECT_EQ(Trimmed(20, 8, 46), Str(res::ImportStoppedText));
+    EXPECT_EQ(Trimmed(20, 10, 46), Str(res::ImportCountText) + "0");
+    EXPECT_EQ(Trimmed(20, 11, 46), Str(res::LeftAsItWasText) + "DBF001.DBF");
     EXPECT_TRUE(TildeFiles().empty());
   });
   term.Key(tv::kbEsc);
@@ -312,7 +312,7 @@ TEST_P(ImportStopTest, StopsOnlyOnEscEnterCancelOrTheCloseIcon) {
     EXPECT_EQ(fs::exists(dir.File("DBF001.DBF")), !c.stops);
     // There was no table before: none is left "as it was".
     if (c.stops) {
-      EXPECT_EQ(Trimmed(20, 11, 46), Str(kNotBuiltText) + "DBF001.DBF");
+      EXPECT_EQ(Trimmed(20, 11, 46), Str(res::NotBuiltText) + "DBF001.DBF");
     }
     EXPECT_TRUE(TildeFiles().empty());
   });
@@ -332,8 +332,8 @@ TEST_F(JobDialogsTest, LinesTheImportCouldNotStoreAreNoted) {
     auto* d = dynamic_cast<ImportDialog*>(Front());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->counter, 2u);
-    EXPECT_EQ(Trimmed(20, 11, 46), "DBF001.TXT: 4" + Str(kLinesAfterCtrlZText));
-    EXPECT_EQ(Trimmed(20, 13, 46), "DBF002.TXT" + Str(kUnendedRecordText));
+    EXPECT_EQ(Trimmed(20, 11, 46), "DBF001.TXT: 4" + Str(res::LinesAfterCtrlZText));
+    EXPECT_EQ(Trimmed(20, 13, 46), "DBF002.TXT" + Str(res::UnendedRecordText));
   });
   term.Key(tv::kbEsc);
   RunToQuit();
@@ -365,7 +365,7 @@ TEST_F(JobDialogsTest, AnImportWhileAnotherRunsIsRefusedInTheDialog) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->counter, 0u);
     EXPECT_EQ(d->refusal, "another import runs in this folder (" + dos::CurrentDirectory() + "); nothing was changed");
-    EXPECT_EQ(Trimmed(20, 8, 46), Str(kImportRefusedText)) << term.Text();
+    EXPECT_EQ(Trimmed(20, 8, 46), Str(res::ImportRefusedText)) << term.Text();
   });
   term.Key(tv::kbEsc);
   RunToQuit();
@@ -393,7 +393,7 @@ TEST_F(JobDialogsTest, AListingThatMeetsAHalfReplacedTableNamesIt) {
     EXPECT_TRUE(term.Shows("import DBF001 again.")) << term.Text();
   });
   term.Key(tv::kbEnter);  // the message box
-  term.Then([&] { EXPECT_EQ(Trimmed(14, 8, 51), Str(kListRefusedText)) << term.Text(); });
+  term.Then([&] { EXPECT_EQ(Trimmed(14, 8, 51), Str(res::ListRefusedText)) << term.Text(); });
   term.Key(tv::kbEsc);
   RunToQuit();
   EXPECT_EQ(ReadFile(dir.File("KADELST.TXT")), "the old list\r\n");

@@ -42,6 +42,19 @@ TEST(Kadehc, CompilesAndDumpsWithReferencesMarked) {
   EXPECT_EQ(dump.output, "=== context 0\nTitle\nSee {the other}3.\n=== context 3\nOther text.\n");
 }
 
+TEST(Kadehc, TheHeaderNamesEachTopicByItsFirstContext) {
+  TempDir dir;
+  WriteFile(dir.File("h.txt"), ".topic Intro=0\nText.\n.topic Shared=17,23\nMore.\n");
+  ToolRun compile = Kadehc(dir.File("h.txt") + " " + dir.File("H.HLP") + " --require 0,17,23 --header " +
+                           dir.File("h_contexts.h"));
+  ASSERT_EQ(compile.exitCode, 0) << compile.output;
+  const std::string header = kade::test::ReadFile(dir.File("h_contexts.h"));
+  EXPECT_NE(header.find("inline constexpr uint16_t hcIntro = 0;\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("inline constexpr uint16_t hcShared = 17;\n"), std::string::npos) << header;
+  EXPECT_EQ(header.find("23"), std::string::npos) << header;
+  EXPECT_EQ(Kadehc(dir.File("h.txt") + " " + dir.File("H.HLP") + " --header").exitCode, 2);
+}
+
 TEST(Kadehc, AMissingContextOrAnErrorWritesNothing) {
   TempDir dir;
   WriteFile(dir.File("h.txt"), ".topic A=0\nText.\n");

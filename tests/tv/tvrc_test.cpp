@@ -91,6 +91,27 @@ TEST(Tvrc, RefusesBadSourcesAndWritesNothing) {
   EXPECT_NE(run.output.find("256 bytes long; at most 255 fit"), std::string::npos) << run.output;
 }
 
+TEST(Tvrc, NamedKeysGoIntoTheHeaderAndTheTextsAreTheSame) {
+  TempDir dir;
+  WriteFile(dir.File("src.txt"), "12:OutOfMemoryText   Out of memory.\n1301:MenuAbout ~A~bout...\n1302 unnamed\n");
+  ToolRun compile = Tvrc(dir.File("src.txt") + " " + dir.File("OUT.TVR") + " --header " + dir.File("names.h"));
+  ASSERT_EQ(compile.exitCode, 0) << compile.output;
+  EXPECT_EQ(Tvrc("--dump " + dir.File("OUT.TVR")).output, "12 Out of memory.\n1301 ~A~bout...\n1302 unnamed\n");
+  const std::string header = ReadFile(dir.File("names.h"));
+  EXPECT_NE(header.find("namespace kade::res {"), std::string::npos) << header;
+  EXPECT_NE(header.find("inline constexpr uint16_t MenuAbout = 1301;\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("inline constexpr uint16_t OutOfMemoryText = 12;\n"), std::string::npos) << header;
+  EXPECT_EQ(header.find("1302"), std::string::npos) << header;
+
+  for (const char* bad : {"5:1st text\n", "5: text\n", "5:A one\n6:A two\n"}) {
+    WriteFile(dir.File("bad.txt"), bad);
+    ToolRun run = Tvrc(dir.File("bad.txt") + " " + dir.File("BAD.TVR") + " --header " + dir.File("bad.h"));
+    EXPECT_EQ(run.exitCode, 1) << bad;
+    EXPECT_FALSE(Exists(dir.File("BAD.TVR"))) << bad;
+    EXPECT_FALSE(Exists(dir.File("bad.h"))) << bad;
+  }
+}
+
 TEST(Tvrc, AFailedBuildKeepsTheOldOutput) {
   TempDir dir;
   WriteFile(dir.File("OUT.TVR"), "old");
