@@ -23,6 +23,7 @@
 #include "engine/uniquename.h"
 #include "articles/extract.h"
 #include "articles/xarvo_table.h"
+#include "tools/article_folder.h"
 
 namespace {
 
@@ -38,41 +39,17 @@ long PeakRssKb() {
 
 std::string Texts(uint16_t key) { return "text " + std::to_string(key); }
 
-// A folder with DBFnnn.TXT of `records` records (5 description lines each), imported once
-// so that the list and extraction benchmarks have the table.
+// A folder with the article tables of `records` records, built once for the list and
+// extraction benchmarks.
 const fs::path& Folder(int records) {
   static std::map<int, fs::path> folders;
   auto it = folders.find(records);
   if (it != folders.end()) return it->second;
   fs::path dir = fs::temp_directory_path() / ("kadebench-" + std::to_string(getpid()) + "-" + std::to_string(records));
   fs::create_directories(dir);
-  {
-    std::ofstream out(dir / "DBF001.TXT", std::ios::binary);
-    out << "@TAX=16\r\n@WARRANTY=12\r\n@VALUTA=$\r\n@KADETYPE=MEMO\r\n";
-    for (int i = 0; i < records; ++i) {
-      out << "GROUP" << i / 50 << "\r\nArticle group " << i / 50 << "\r\n" << (i % 1000) << ".95\r\n";
-      for (int l = 1; l <= 5; ++l)
-        out << "Description line " << l << " of article " << i << ", with some words to fill it\r\n";
-      out << "@STORAGE=" << i % 77 << "\r\n@ARTICLENO=A-" << i << "\r\n@\r\n";
-    }
-  }
   fs::path previous = fs::current_path();
   fs::current_path(dir);
-  kade::JobProgress quiet;
-  kade::ImportTextFile("DBF001", quiet);
-  kade::XarvoTableWriter xarvo("XARVO");
-  for (int i = 0; i < records; ++i) {
-    kade::XarvoArticle a;
-    a.category = "Category " + std::to_string(i / 100);
-    a.cost = i % 500 + 0.5;
-    a.markup = 0.25;
-    a.nomencla = "Article " + std::to_string(i);
-    a.manufactu = "Maker";
-    a.vender = "Vendor";
-    a.weight = 1.5;
-    a.stockNo = "S" + std::to_string(i);
-    xarvo.Append(a);
-  }
+  kade::MakeArticleTables(records);
   fs::current_path(previous);
   return folders.emplace(records, dir).first->second;
 }
@@ -85,11 +62,11 @@ struct InFolder {
 
 template <typename Job>
 void Run(benchmark::State& state, Job job) {
-  kade::SetUniqueClock(&clockAhead);
   int records = static_cast<int>(state.range(0));
   // Before the table is built: building it is part of what must not grow with the table.
   long before = PeakRssKb();
   InFolder in(Folder(records));
+  kade::SetUniqueClock(&clockAhead);
   for (auto _ : state) job();
   state.counters["records_per_s"] = benchmark::Counter(double(records) * double(state.iterations()),
                                                        benchmark::Counter::kIsRate);
