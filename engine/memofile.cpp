@@ -42,6 +42,7 @@ MemoFile::MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink, 
     RefuseLinks();
   }
   line_.reserve(256);
+  loadedText_.reserve(4096);
   if (Exists()) {
     state_ = kClosed;
   } else {
@@ -51,7 +52,7 @@ MemoFile::MemoFile(std::string_view tableName, uint8_t version, ErrorSink sink, 
 }
 
 MemoFile::~MemoFile() {
-  lines_.FreeAll();
+  ForgetLines();
   CloseFromDestructor([this] { MemoFile::Close(); });
 }
 
@@ -64,7 +65,7 @@ void MemoFile::Error(uint16_t code, uint16_t context) {
 }
 
 void MemoFile::Close() {
-  lines_.FreeAll();
+  ForgetLines();
   aheadFirst_ = -1;
   // The file is closed even when the held header cannot be written; that failure is passed on.
   std::exception_ptr failed;
@@ -113,13 +114,33 @@ void MemoFile::SetReadAhead(bool on) {
 
 void MemoFile::SetLineWidth(int width) { lineWidth_ = std::clamp(width, 1, 255); }
 
-void MemoFile::ClearLines() { lines_.FreeAll(); }
+void MemoFile::ClearLines() { ForgetLines(); }
 
-int MemoFile::LineCount() { return lines_.Count(); }
+void MemoFile::ForgetLines() {
+  lines_.FreeAll();
+  loaded_.clear();
+  loadedText_.clear();
+  listed_ = true;
+}
+
+void MemoFile::ListLoadedLines() const {
+  if (listed_) return;
+  listed_ = true;
+  for (const LoadedLine& l : loaded_) lines_.AddLine(l.tag, std::string_view(loadedText_).substr(l.offset, l.size));
+  loaded_.clear();
+  loadedText_.clear();
+}
+
+int MemoFile::LineCount() { return listed_ ? lines_.Count() : static_cast<int>(loaded_.size()); }
 
 std::string MemoFile::GetLine(int i) { return std::string(LineView(i)); }
 
 std::string_view MemoFile::LineView(int i) {
+  if (!listed_ && i >= 0 && i < static_cast<int>(loaded_.size())) {
+    const LoadedLine& l = loaded_[static_cast<size_t>(i)];
+    lastTag_ = l.tag;
+    return std::string_view(loadedText_).substr(l.offset, l.size);
+  }
   if (i < 0 || i >= lines_.Count()) {
     lines_.At(i);  // reports the list's index error
     return {};
@@ -129,6 +150,7 @@ std::string_view MemoFile::LineView(int i) {
 }
 
 void MemoFile::PutLine(int i, std::string_view text) {
+  ListLoadedLines();
   if (i < 0) {
     lines_.AddLine(kHardLine, text);
   } else if (i < lines_.Count()) {
@@ -207,43 +229,61 @@ void MemoFile::FlushHeader() {
 
 void MemoFile::AddLoadedLine(uint8_t tag, std::string_view line) {
   // A list that cannot grow ends the memo: what fits is kept.
-  if (lines_.Count() < ItemList::kMaxItems) lines_.AddLine(tag, line);
+  if (loaded_.size() >= ItemList::kMaxItems) return;
+  // A line is held as a list item holds it: up to 255 characters.
+  line = line.substr(0, TaggedTextList::kItemBlockSize - 2);
+  loaded_.push_back({static_cast<uint32_t>(loadedText_.size()), static_cast<uint16_t>(line.size()), tag});
+  loadedText_.append(line);
 }
 
 void MemoFile::Load(int32_t block) {
   currentBlock_ = block;
   blockCount_ = 0;
-  lines_.FreeAll();
+  ForgetLines();
+  listed_ = false;
   if (block == 0) return;
   if (!IsOpen()) {
     Report(103, kCtxRead);
     return;
   }
-  // A block the file does not reach gives no bytes.
   const uint8_t* data = nullptr;
-  uint32_t got = block < 0 ? 0 : FetchBlock(block, data, true);
-  if (got == 0) {
-    Error(kErrMemoBlockRange, kCtxMemoLoad);
-    return;
-  }
-  uint32_t position = 0, length = 0, counted = 0;
-  bool end = false;
-  if (SecondLayout()) {
-    if (got < kMemoHeaderBytes || !HasMemoMark(data)) {
-      Error(kErrBadMemoBlock, kCtxMemoHeader);
-      return;
-    }
-    length = bytes::GetU32(data + 4);
-    uint64_t memoEnd = uint64_t(block) * kBlockSize + length;
-    // The file size is asked only when the bytes read so far do not show that it holds the memo.
-    if (length < kMemoHeaderBytes || (memoEnd > KnownEnd(block, got) && memoEnd > FileBytes())) {
-      Error(kErrMemoLength, kCtxMemoLoad);
-      return;
-    }
-    position = counted = kMemoHeaderBytes;
-    end = length == kMemoHeaderBytes;
-  }
+  uint32_t got = FetchFirstBlock(block, data);
+  if (got == 0) return;
+  uint32_t length = 0;
+  if (SecondLayout() && !StartSecondLayout(block, data, got, length)) return;
+  Scan(block, data, got, SecondLayout() ? kMemoHeaderBytes : 0, length);
+}
 
+uint32_t MemoFile::FetchFirstBlock(int32_t block, const uint8_t*& data) {
+  // A block the file does not reach gives no bytes.
+  data = nullptr;
+  uint32_t got = block < 0 ? 0 : FetchBlock(block, data, true);
+  if (got == 0) Error(kErrMemoBlockRange, kCtxMemoLoad);
+  return got;
+}
+
+bool MemoFile::StartSecondLayout(int32_t block, const uint8_t* data, uint32_t got, uint32_t& length) {
+  if (got < kMemoHeaderBytes || !HasMemoMark(data)) {
+    Error(kErrBadMemoBlock, kCtxMemoHeader);
+    return false;
+  }
+  length = bytes::GetU32(data + 4);
+  uint64_t memoEnd = uint64_t(block) * kBlockSize + length;
+  // The file size is asked only when the bytes read so far do not show that it holds the memo.
+  if (length < kMemoHeaderBytes || (memoEnd > KnownEnd(block, got) && memoEnd > FileBytes())) {
+    Error(kErrMemoLength, kCtxMemoLoad);
+    return false;
+  }
+  return true;
+}
+
+// The text from `position` of the first block on: lines end at CR (0x0D) and where word wrap
+// cuts them; LF is skipped, a soft line end (0x8D) joins with a blank; the memo ends at
+// 0x1A, or (second layout) after `length` bytes counted from the start of its header.
+void MemoFile::Scan(int32_t block, const uint8_t* data, uint32_t got, uint32_t position, uint32_t length) {
+  const bool measured = SecondLayout();
+  uint32_t counted = position;
+  bool end = measured && length == kMemoHeaderBytes;
   std::string& line = line_;
   line.clear();
   const auto width = static_cast<size_t>(lineWidth_);
@@ -252,18 +292,27 @@ void MemoFile::Load(int32_t block) {
     while (position < got && !end) {
       uint8_t b = data[position];
       if (!kControl.is[b]) {
-        // A run of text bytes at once, up to the byte that makes the line longer than the
-        // width or that completes the memo's length: the checks below are those of its
-        // last byte, and none of the bytes before it would have triggered them.
         const auto stop = static_cast<uint32_t>(
             bytes::FindFirstOf<kEndMark, MemoFile::kSoftLine, kLineFeed, MemoFile::kHardLine>(data + position + 1,
                                                                                               data + got) -
             data);
-        size_t n = std::min<size_t>(stop - position, width + 1 - line.size());
-        if (SecondLayout()) n = std::min<size_t>(n, length - counted);
-        line.append(reinterpret_cast<const char*>(data) + position, n);
-        position += static_cast<uint32_t>(n);
-        counted += static_cast<uint32_t>(n);
+        const uint32_t run = stop - position;
+        if (line.empty() && run <= width && stop < got && data[stop] == kHardLine && (!measured || run < length - counted)) {
+          // A whole line in the block, within the width and the memo: taken as it stands,
+          // with its line end.
+          AddLoadedLine(kHardLine, std::string_view(reinterpret_cast<const char*>(data) + position, run));
+          position = stop + 1;
+          counted += run + 1;
+        } else {
+          // A run of text bytes at once, up to the byte that makes the line longer than the
+          // width or that completes the memo's length: the checks below are those of its
+          // last byte, and none of the bytes before it would have triggered them.
+          size_t n = std::min<size_t>(run, width + 1 - line.size());
+          if (measured) n = std::min<size_t>(n, length - counted);
+          line.append(reinterpret_cast<const char*>(data) + position, n);
+          position += static_cast<uint32_t>(n);
+          counted += static_cast<uint32_t>(n);
+        }
       } else {
         switch (b) {
           case kEndMark:
@@ -290,12 +339,12 @@ void MemoFile::Load(int32_t block) {
         AddLoadedLine(kSoftLine, std::string_view(line).substr(0, keep));
         line.erase(0, keep);
       }
-      if (SecondLayout() && counted == length) {
+      if (measured && counted == length) {
         end = true;
         if (!line.empty()) AddLoadedLine(kHardLine, line);
         line.clear();
       }
-      if (lines_.Count() >= ItemList::kMaxItems) end = true;
+      if (loaded_.size() >= ItemList::kMaxItems) end = true;
     }
     if (end) break;
     got = FetchBlock(int64_t{block} + blockCount_, data, true);
@@ -305,7 +354,7 @@ void MemoFile::Load(int32_t block) {
     // The file ended inside the memo: keep what was read, then report the damage.
     if (!line.empty()) AddLoadedLine(kHardLine, line);
     line.clear();
-    Error(SecondLayout() ? kErrMemoLength : kErrMemoUnterminated, kCtxMemoLoad);
+    Error(measured ? kErrMemoLength : kErrMemoUnterminated, kCtxMemoLoad);
   }
 }
 
@@ -443,6 +492,7 @@ int32_t MemoFile::Allocate(uint32_t bytes) {
 }
 
 std::vector<uint8_t> MemoFile::BuildText(uint32_t bytes) const {
+  ListLoadedLines();
   std::vector<uint8_t> text;
   text.reserve(bytes + kBlockSize + kMemoHeaderBytes);
   if (SecondLayout()) {
@@ -487,6 +537,7 @@ int32_t MemoFile::Save(int32_t block) {
   } unlocker{this, locked};
 
   currentBlock_ = block;
+  ListLoadedLines();
   uint32_t total = lines_.TotalSize();
   if (total == 0) return 0;
   int32_t first = Allocate(total);

@@ -3,9 +3,11 @@
 // docs/formats/dbt.md.
 //
 // A memo field of a record holds only a block number; the memo file keeps the text. One
-// memo at a time is loaded into a list of lines (word-wrapped at the line width, 70), read
-// and changed line by line, and saved back; Save returns the block number that the caller
-// stores in the memo field. Most users go through the table (DbfTable::LoadMemo,
+// memo at a time is loaded as lines (word-wrapped at the line width, 70), read and changed
+// line by line, and saved back; Save returns the block number that the caller stores in the
+// memo field. A loaded memo is held as one text with the place of every line in it, so
+// reading memo after memo (the listing, the extractions) makes no item per line; it becomes
+// a list of lines when it is changed or its list is asked for (PutLine, Save, Lines). Most users go through the table (DbfTable::LoadMemo,
 // MemoLine, PutMemoLine, SaveMemo), which owns its MemoFile.
 //
 // Lines carry a tag: 0x0D for a line the writer ended (hard), 0x8D for one that word wrap
@@ -105,7 +107,10 @@ class MemoFile : public DataFile {
   uint8_t Version() const { return version_; }
   bool SecondLayout() const { return version_ == 0x8B; }
   State MemoState() const { return state_; }
-  const TaggedTextList& Lines() const { return lines_; }
+  const TaggedTextList& Lines() const {
+    ListLoadedLines();
+    return lines_;
+  }
   uint8_t LastTag() const { return lastTag_; }
   int32_t CurrentBlock() const { return currentBlock_; }
   int BlockCount() const { return blockCount_; }
@@ -130,19 +135,40 @@ class MemoFile : public DataFile {
   // end marks, zero-filled to whole blocks.
   std::vector<uint8_t> BuildText(uint32_t bytes) const;
   int32_t FindFreeRun(int64_t needed);
-  // Appends a completed line, unless the list is full.
+  // Loading, in three steps: the memo's first block fetched, the layout's start of the memo
+  // (the second layout's header read and checked; false when damaged, reported), and the
+  // scan of its text into lines, block by block, to its end.
+  uint32_t FetchFirstBlock(int32_t block, const uint8_t*& data);
+  bool StartSecondLayout(int32_t block, const uint8_t* data, uint32_t got, uint32_t& length);
+  void Scan(int32_t block, const uint8_t* data, uint32_t got, uint32_t position, uint32_t length);
+  // Appends a completed line to the loaded memo, unless the list would be full.
   void AddLoadedLine(uint8_t tag, std::string_view line);
+  // The loaded lines become the list of lines (for changing or saving them).
+  void ListLoadedLines() const;
+  // Forgets the loaded lines and the list.
+  void ForgetLines();
+
+  // A loaded line: its tag and its place in loadedText_.
+  struct LoadedLine {
+    uint32_t offset;
+    uint16_t size;
+    uint8_t tag;
+  };
 
   uint8_t version_;
   State state_ = kNoFile;
-  TaggedTextList lines_{50, 10};
+  // The lines are either loaded (loaded_ holds them, lines_ is empty) or listed (lines_).
+  mutable TaggedTextList lines_{50, 10};
+  mutable std::vector<LoadedLine> loaded_;
+  mutable std::string loadedText_;
+  mutable bool listed_ = true;
   uint8_t lastTag_ = 0;
   int32_t currentBlock_ = 0;
   int blockCount_ = 0;
   int lineWidth_ = kDefaultLineWidth;
   ErrorSink sink_;
 
-  std::string line_;  // the line being assembled by Load
+  std::string line_;  // a line being assembled by the scan
   Block block_;       // a block read without the read-ahead
   bool readAhead_ = false;
   Block ahead_;              // the read-ahead: blocks from aheadFirst_ on
