@@ -71,13 +71,20 @@ struct ListFields {
 
 // W and T of the listing: read from each record until they become -1, then kept at -1 for
 // the rest of the table.
-// The TAX text read last and what it gave is kept, as a table mostly carries one tax.
+// The TAX and WARRANTY texts read last and what they gave are kept, as a table mostly
+// carries one tax and one warranty.
 struct WarrantyAndTax {
   double w = 0, t = 0;
   void Read(const ListFields& f) {
     if (w != -1) {
-      int32_t value = 0;
-      w = ParseInt(f.View(f.warranty), value) ? value : -1;
+      std::string_view warranty = f.View(f.warranty);
+      if (!warrantyRead_ || warranty != warrantyText_) {
+        warrantyText_.assign(warranty);
+        int32_t value = 0;
+        warrantyValue_ = ParseInt(warranty, value) ? value : -1;
+        warrantyRead_ = true;
+      }
+      w = warrantyValue_;
     }
     if (t != -1) {
       std::string_view tax = f.View(f.tax);
@@ -91,9 +98,9 @@ struct WarrantyAndTax {
   }
 
  private:
-  std::string taxText_;
-  double taxValue_ = 0;
-  bool taxRead_ = false;
+  std::string taxText_, warrantyText_;
+  double taxValue_ = 0, warrantyValue_ = 0;
+  bool taxRead_ = false, warrantyRead_ = false;
 };
 
 // The note after the price (MEMO) or under a group heading (PICKLIST), from the current

@@ -15,7 +15,7 @@ namespace kade {
 namespace {
 
 // Large enough that a listing goes out in few writes, small enough to be no burden.
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 256 * 1024;
 
 std::atomic<unsigned> g_tempCounter{0};
 

@@ -16,7 +16,11 @@ namespace {
 constexpr uint16_t kListIndexError = 213;
 
 // The block number a memo field holds (0 for a blank field).
-int32_t MemoBlockOf(const std::string& text) { return TextToInt(TrimTrailing(text)); }
+// The block number a memo field holds, read in place.
+int32_t MemoBlockOf(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return TextToInt(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
+}
 
 }  // namespace
 
@@ -72,7 +76,7 @@ void DbfTable::SetCache(bool on) {
     return;
   }
   if (recordLength_ == 0) return;
-  // The host always has more than 32768 bytes to spare.
+  // The host always has that much to spare.
   uint32_t size = kCacheBytes - kCacheBytes % recordLength_;
   if (size < recordLength_) size = recordLength_;
   cache_.assign(size, 0);
@@ -314,7 +318,7 @@ const FieldDescriptor* DbfTable::MemoField(const FieldDescriptor* field, uint16_
 
 void DbfTable::LoadMemoOf(const FieldDescriptor* field) {
   if (field == nullptr) return;
-  memo_->Load(MemoBlockOf(GetTextN(field->number)));
+  memo_->Load(MemoBlockOf(TextViewN(field->number)));
 }
 
 void DbfTable::LoadMemo(std::string_view fieldName) { LoadMemoOf(MemoField(FieldByName(fieldName), kCtxLoadMemo)); }
@@ -349,7 +353,7 @@ void DbfTable::ClearMemo() {
 
 void DbfTable::SaveMemoOf(const FieldDescriptor* field) {
   if (field == nullptr) return;
-  int32_t block = MemoBlockOf(GetTextN(field->number));
+  int32_t block = MemoBlockOf(TextViewN(field->number));
   int32_t saved = memo_->Save(block);
   if (saved != block) StoreField(*field, IntToText(saved, field->Length()));
 }

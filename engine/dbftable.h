@@ -78,7 +78,7 @@ class TableIndex {
 class DbfTable : public DbfFile {
  public:
   static constexpr int kMaxIndexes = 64;
-  static constexpr uint32_t kCacheBytes = 32768;
+  static constexpr uint32_t kCacheBytes = 262144;
 
   // name: the table name without extension. Reads the table (DbfFile) and, for versions
   // 0x83 and 0x8B, constructs the memo file of the same name (a missing one reports
@@ -120,7 +120,7 @@ class DbfTable : public DbfFile {
   virtual std::string BuildKey(const KeyDescriptor& key);
   // n = 0 appends a line to the memo being built; n >= 1 inserts before line n.
   virtual void PutMemoLine(int n, std::string_view text);
-  // The read cache: up to 32768 bytes of whole records read at once; with it the memo
+  // The read cache: up to kCacheBytes of whole records read at once; with it the memo
   // file's read-ahead (MemoFile::SetReadAhead), for walking the records and their memos.
   virtual void SetCache(bool on);
   // Moves n shown records forward (n > 0) or back. Past the last (first) record the buffer

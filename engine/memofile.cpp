@@ -299,10 +299,14 @@ void MemoFile::Scan(int32_t block, const uint8_t* data, uint32_t got, uint32_t p
         const uint32_t run = stop - position;
         if (line.empty() && run <= width && stop < got && data[stop] == kHardLine && (!measured || run < length - counted)) {
           // A whole line in the block, within the width and the memo: taken as it stands,
-          // with its line end.
+          // with its line end and the LF after it.
           AddLoadedLine(kHardLine, std::string_view(reinterpret_cast<const char*>(data) + position, run));
           position = stop + 1;
           counted += run + 1;
+          if (position < got && data[position] == kLineFeed && (!measured || counted < length)) {
+            ++position;
+            ++counted;
+          }
         } else {
           // A run of text bytes at once, up to the byte that makes the line longer than the
           // width or that completes the memo's length: the checks below are those of its

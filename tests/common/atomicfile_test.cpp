@@ -183,7 +183,7 @@ TEST_F(AtomicFileTest, FailingWriteLeavesTheTargetAndNoTemporaryFile) {
   AtomicFile big("LIST.TXT");
   {
     test::FileSizeLimit full(1000);
-    EXPECT_EQ(big.Write(std::string(200000, 'y')), dos::kWriteFault);
+    EXPECT_EQ(big.Write(std::string(1 << 20, 'y')), dos::kWriteFault);  // larger than the buffer
   }
   EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
 }

@@ -133,8 +133,8 @@ TEST_F(DbfTableTest, CacheHoldsWholeRecordsAndNeverServesAStaleOne) {
   t.SetCache(true);
   EXPECT_TRUE(t.CacheOn());
   EXPECT_EQ(t.RecordLength(), 34);
-  EXPECT_EQ(t.CacheSize(), 32768u - 32768u % 34u);
-  EXPECT_EQ(t.CacheRecords(), 32768 / 34);
+  EXPECT_EQ(t.CacheSize(), DbfTable::kCacheBytes - DbfTable::kCacheBytes % 34u);
+  EXPECT_EQ(t.CacheRecords(), int(DbfTable::kCacheBytes / 34));
   std::vector<std::string> names;
   for (t.GoTo(kMoveFirst); !t.AtEnd(); t.SkipRecords(1)) names.push_back(TrimTrailing(t.GetText("NAME")));
   EXPECT_EQ(names, (std::vector<std::string>{"one", "two", "three"}));
@@ -156,7 +156,7 @@ TEST_F(DbfTableTest, CacheHoldsWholeRecordsAndNeverServesAStaleOne) {
   EXPECT_EQ(t.CacheSize(), 0u);
 }
 
-TEST_F(DbfTableTest, CacheOfARecordLongerThanItsSize) {
+TEST_F(DbfTableTest, CacheOfVeryWideRecordsHoldsWholeOnes) {
   DbfCreator creator("WIDE");
   for (int i = 0; i < 140; ++i) creator.AddField("F" + std::to_string(i), 'C', 255, 0);
   creator.Done();
@@ -166,7 +166,8 @@ TEST_F(DbfTableTest, CacheOfARecordLongerThanItsSize) {
   t.PutText("F139", "last");
   t.AppendRecord();
   t.SetCache(true);
-  EXPECT_EQ(t.CacheSize(), t.RecordLength());  // at least one record
+  EXPECT_EQ(t.CacheSize() % t.RecordLength(), 0u);
+  EXPECT_GE(t.CacheRecords(), 1);
   EXPECT_EQ(t.GoTo(kMoveFirst), 1);
   EXPECT_EQ(TrimTrailing(t.GetText("F139")), "last");
 }
