@@ -14,8 +14,6 @@ namespace kade {
 
 namespace {
 
-// Large enough that a listing goes out in few writes, small enough to be no burden.
-constexpr std::size_t kBufferSize = 256 * 1024;
 
 std::atomic<unsigned> g_tempCounter{0};
 
@@ -139,7 +137,7 @@ uint16_t AtomicFile::FlushBuffer() {
   return code;
 }
 
-uint16_t AtomicFile::Write(const void* data, std::size_t count) {
+uint16_t AtomicFile::WriteThrough(const void* data, std::size_t count) {
   if (error_ != 0) return CheckIo(error_);
   if (handle_ == 0) return Fail(dos::kInvalidHandle);
   const char* bytes = static_cast<const char*>(data);

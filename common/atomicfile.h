@@ -46,8 +46,18 @@ class AtomicFile {
 
   // Appends bytes. Writes are buffered, so many small writes (a listing line by line) are
   // cheap; a full buffer goes to the temporary file at once. Returns 0 or a DOS code.
-  uint16_t Write(const void* data, std::size_t count);
+  uint16_t Write(const void* data, std::size_t count) {
+    // Most writes (a line) just go into the buffer.
+    if (error_ != 0 || handle_ == 0 || count >= kBufferSize - buffer_.size()) return WriteThrough(data, count);
+    buffer_.append(static_cast<const char*>(data), count);
+    size_ += static_cast<uint32_t>(count);
+    return 0;
+  }
   uint16_t Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+
+  // The buffer: large enough that a listing goes out in few writes, small enough to be no
+  // burden.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   // Flushes the buffer, forces the data to disk, closes the temporary file and renames it
   // over the target. Returns 0 or a DOS code; on failure the temporary file is gone and the
@@ -68,6 +78,8 @@ class AtomicFile {
 
  private:
   uint16_t Fail(uint16_t code);
+  // Write for the bytes that fill the buffer, and after a failure.
+  uint16_t WriteThrough(const void* data, std::size_t count);
   uint16_t FlushBuffer();
   void CloseAndRemove();
 

@@ -74,7 +74,7 @@ void IncrementDigits(std::string& digits) {
 
 }  // namespace
 
-std::string RealToText(double value, int width, int decimals) {
+std::string detail::RealToTextBySignificantDigits(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxShort) decimals = kMaxShort;
   if (width > kMaxShort) width = kMaxShort;
@@ -142,6 +142,94 @@ std::string RealToText(double value, int width, int decimals) {
   return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kWholePowersOfTen[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull};
+
+// The digits of the general case below as one number, worked out in fixed point: the
+// fifteen significant digits of magnitude are the product magnitude x 10^k rounded to a whole
+// number, for the k that gives fifteen digits (10^k is exact up to 10^22, and the product
+// is off by at most 1/16). False where that cannot be told for sure, because the product
+// lies near a half, its rounding reaches sixteen digits, or the number does not fit: the
+// general case decides then.
+bool FixedPointDigits(double magnitude, int decimals, uint64_t& digits) {
+  if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
+  // The place of the first significant digit; a guess one off shows in the mantissa below.
+  int exponent = 14;
+  while (exponent > -8 && magnitude < (exponent >= 0 ? kPowersOfTen[exponent] : 1 / kPowersOfTen[-exponent]))
+    --exponent;
+  const int k = 14 - exponent;
+  if (k < 0 || k > 22) return false;
+  const double product = magnitude * kPowersOfTen[k];
+  const double whole = std::floor(product), fraction = product - whole;
+  if (fraction > 0.25 && fraction < 0.75) return false;
+  const uint64_t mantissa = static_cast<uint64_t>(whole) + (fraction >= 0.75 ? 1 : 0);
+  if (mantissa < kWholePowersOfTen[14] || mantissa >= kWholePowersOfTen[15]) return false;
+  const int keep = 15 - k + decimals;  // mantissa digits that stay
+  if (keep < 0) {
+    digits = 0;
+  } else if (keep <= 15) {
+    const int drop = 15 - keep;
+    digits = mantissa / kWholePowersOfTen[drop];
+    if (drop > 0 && mantissa / kWholePowersOfTen[drop - 1] % 10 >= 5) ++digits;
+  } else {
+    if (keep - 15 > 3) return false;
+    digits = mantissa * kWholePowersOfTen[keep - 15];
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string RealToText(double value, int width, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > kMaxShort) decimals = kMaxShort;
+  if (width > kMaxShort) width = kMaxShort;
+  uint64_t fixed = 0;
+  if (std::isfinite(value) && value != 0 && std::fabs(value) != std::floor(std::fabs(value)) &&
+      FixedPointDigits(std::fabs(value), decimals, fixed)) {
+    // The same text as below: the digits (at least decimals + 1), the point, the sign.
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, fixed).ptr;
+    std::string digits(text, end);
+    if (digits.size() < static_cast<size_t>(decimals) + 1) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    const bool negative = value < 0 && fixed != 0;
+    const size_t length = digits.size() + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
+    std::string body;
+    body.reserve(std::max(length, static_cast<size_t>(std::max(width, 0))));
+    if (static_cast<int>(length) < width) body.append(static_cast<size_t>(width) - length, ' ');
+    if (negative) body.push_back('-');
+    const size_t integerDigits = digits.size() - static_cast<size_t>(decimals);
+    body.append(digits, 0, integerDigits);
+    if (decimals > 0) {
+      body.push_back('.');
+      body.append(digits, integerDigits, std::string::npos);
+    }
+    return body;
+  }
+  return detail::RealToTextBySignificantDigits(value, width, decimals);
+}
+
 std::string IntToText(int32_t value, int width) {
   if (width > kMaxShort) width = kMaxShort;
   std::string body = std::to_string(value);
@@ -164,6 +252,33 @@ size_t SkipSpaces(std::string_view text) {
 }  // namespace
 
 double TextToReal(std::string_view text) {
+  // Fixed point of one to fifteen digits: the digits as a whole number and the power of ten
+  // are both exact doubles, so their quotient is the nearest double to the text, as the
+  // general reading gives it.
+  size_t i = SkipSpaces(text);
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  uint64_t digits = 0;
+  size_t count = 0, fraction = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      ++count;
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (i != text.size() || count == 0 || count > 15) return detail::TextToRealGeneral(text);
+  const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+  return negative ? -value : value;
+}
+
+double detail::TextToRealGeneral(std::string_view text) {
   size_t i = SkipSpaces(text);
   size_t start = i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

@@ -59,4 +59,12 @@ bool ParseInt(std::string_view text, int32_t& value);
 // True only for a one-character text "T", "t", "Y" or "y".
 bool TextToLogical(std::string_view text);
 
+namespace detail {
+// The general forms behind RealToText and TextToReal, which take a faster way in fixed point
+// wherever it gives the same result: RealToText through fifteen significant digits as text,
+// TextToReal as the correctly rounded reading of the text.
+std::string RealToTextBySignificantDigits(double value, int width, int decimals);
+double TextToRealGeneral(std::string_view number);
+}  // namespace detail
+
 }  // namespace kade

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace kade {
 namespace {
@@ -173,5 +176,106 @@ TEST(ConvertTest, TextToLogicalWantsOneLetter) {
   EXPECT_FALSE(TextToLogical(" T"));
 }
 
+
+// ---- The fixed-point ways of the number conversions ---------------------------------------
+// Both must give exactly what the general ways give, for every text a numeric field of the
+// article tables can hold where that can be counted through, a large random sample otherwise.
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The fixed-point text of units / 10^decimals, as a numeric field stores it.
+std::string FieldText(int64_t units, int decimals, int width) {
+  std::string digits = std::to_string(units < 0 ? -units : units);
+  if (decimals > 0) {
+    if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
+  }
+  if (units < 0) digits.insert(0, "-");
+  return PadLeft(digits, std::max<int>(width, static_cast<int>(digits.size())));
+}
+
+void ExpectReadAsTheGeneralWay(const std::string& text) {
+  const double general = detail::TextToRealGeneral(text);
+  ASSERT_TRUE(SameBits(TextToReal(text), general)) << '"' << text << '"';
+}
+
+void ExpectWrittenAsTheGeneralWay(double value, int width, int decimals) {
+  ASSERT_EQ(RealToText(value, width, decimals), detail::RealToTextBySignificantDigits(value, width, decimals))
+      << std::hexfloat << value << " width " << width << " decimals " << decimals;
+}
+
+// The widths and decimals of the numeric fields of door and Xarvo tables.
+struct FieldShape {
+  int width, decimals;
+};
+constexpr FieldShape kCountedShapes[] = {{3, 0}, {5, 0}, {5, 2}, {6, 3}, {7, 2}};
+constexpr FieldShape kSampledShapes[] = {{8, 3}, {10, 0}, {10, 2}, {12, 2}};
+
+TEST(ConvertFixedPointTest, EveryFieldTextReadsAsTheGeneralWayReadsIt) {
+  for (const FieldShape& shape : kCountedShapes) {
+    SCOPED_TRACE(testing::Message() << shape.width << "." << shape.decimals);
+    const int64_t top = static_cast<int64_t>(std::pow(10, shape.width - (shape.decimals > 0 ? 1 : 0)));
+    for (int64_t units = -top / 10 + 1; units < top; ++units) {
+      const std::string text = FieldText(units, shape.decimals, shape.width);
+      ExpectReadAsTheGeneralWay(text);
+      // Each value also written back in the field's shape and in the key lines' shapes.
+      const double value = TextToReal(text);
+      ExpectWrittenAsTheGeneralWay(value, shape.width, shape.decimals);
+      for (const FieldShape& out : kSampledShapes) ExpectWrittenAsTheGeneralWay(value, out.width, out.decimals);
+    }
+  }
+}
+
+TEST(ConvertFixedPointTest, SampledTextsReadAsTheGeneralWayReadsThem) {
+  std::mt19937_64 random(27);
+  for (const FieldShape& shape : kSampledShapes) {
+    const auto top = static_cast<int64_t>(std::pow(10, shape.width - (shape.decimals > 0 ? 1 : 0)));
+    std::uniform_int_distribution<int64_t> units(-top / 10 + 1, top - 1);
+    for (int i = 0; i < 200000; ++i) ExpectReadAsTheGeneralWay(FieldText(units(random), shape.decimals, shape.width));
+  }
+  // Texts of other forms: a plus sign, no integer part, a point without decimals, leading
+  // zeros, more digits than a double holds, exponents, and nonsense.
+  for (const char* text : {"+1.50", ".5", "-.25", "7.", "-0", "-0.00", "0000012.50", "  +000.000",
+                           "123456789012345", "1234567890123456", "0.1234567890123456789", "99999999999999.9",
+                           "9007199254740993", "1e3", "-2.5E-2", "1.7976931348623157e308", "1e400", "", " ", "-",
+                           ".", "1.2.3", "12a", "- 1"})
+    ExpectReadAsTheGeneralWay(text);
+  const char alphabet[] = "0123456789.-+ eE";
+  std::uniform_int_distribution<int> length(1, 20), pick(0, static_cast<int>(sizeof alphabet) - 2);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text.push_back(alphabet[pick(random)]);
+    ExpectReadAsTheGeneralWay(text);
+  }
+}
+
+TEST(ConvertFixedPointTest, SampledValuesAreWrittenAsTheGeneralWayWritesThem) {
+  // Halves at the last shown place, values a double holds only nearly, sums and products
+  // as the Xarvo prices make them, and values near the ends of the fixed-point way.
+  for (double value : {2.675, 1.005, 0.125, -0.5, 0.045, 1.0 / 3, 2.0 / 3, 999999999999.995, 0.1 + 0.2, 1e-8,
+                       9.99999999999999e-9, 1e15 - 0.5, 999999999999999.9, 123.125, 0.0049999999999999, 5e-324})
+    for (int decimals = 0; decimals <= 6; ++decimals)
+      for (int width : {-1, 0, 5, 12, 20}) ExpectWrittenAsTheGeneralWay(value, width, decimals);
+  std::mt19937_64 random(2027);
+  std::uniform_int_distribution<int> decimalsOf(0, 8), exponentOf(-12, 17);
+  std::uniform_real_distribution<double> mantissa(1, 10);
+  for (int i = 0; i < 400000; ++i) {
+    const double value = (i % 2 ? -1 : 1) * mantissa(random) * std::pow(10.0, exponentOf(random));
+    ExpectWrittenAsTheGeneralWay(value, 12, decimalsOf(random));
+  }
+  std::uniform_int_distribution<int64_t> cents(0, 99999999), markups(0, 999);
+  for (int i = 0; i < 200000; ++i) {
+    const double cost = TextToReal(FieldText(cents(random), 2, 10));
+    const double markup = TextToReal(FieldText(markups(random), 3, 6));
+    ExpectWrittenAsTheGeneralWay(cost * markup + cost, 12, 2);
+    ExpectWrittenAsTheGeneralWay(cost, 12, 2);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    ExpectWrittenAsTheGeneralWay(value, 10, decimalsOf(random));
+  }
+}
 }  // namespace
 }  // namespace kade
