@@ -203,6 +203,8 @@ std::string LockFileProblem() {
   }
 }
 
+std::string HostFileName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
+
 // Process-wide: the lock is taken once per process.
 int g_lockDepth = 0;
 
@@ -226,20 +228,26 @@ constexpr int kColValuta = ArticleColumn(field::kValuta, 'C');
 constexpr int kColKadeType = ArticleColumn(field::kKadeType, 'C');
 constexpr int kColRecordId = ArticleColumn(field::kRecordId, 'C');
 
+// A number into its field as FitNumber gives it: what the reader told of it is what is stored.
+void PutNumber(DbfTable& table, int column, double value) {
+  const ArticleField& f = kArticleFields[static_cast<std::size_t>(column - 1)];
+  table.PutTextN(column, FitNumber(value, f.length, f.decimals).text);
+}
+
 void Store(DbfTable& table, const ArticleRecord& r) {
   for (const std::string& line : r.description) table.PutMemoLine(0, line);
   table.BlankRecord();
   table.SaveMemoN(kColArticle);
   table.PutTextN(kColRecType, r.recType);
   table.PutTextN(kColItem, r.item);
-  for (size_t i = 0; i < 3; ++i) table.PutNumberN(kColBuyPrice[i], r.buyPrice[i]);
-  for (size_t i = 0; i < 5; ++i) table.PutNumberN(kColTransfer[i], r.transfer[i]);
+  for (size_t i = 0; i < 3; ++i) PutNumber(table, kColBuyPrice[i], r.buyPrice[i]);
+  for (size_t i = 0; i < 5; ++i) PutNumber(table, kColTransfer[i], r.transfer[i]);
   table.PutTextN(kColGifName, r.gifName);
   table.PutTextN(kColArticleNo, r.articleNo);
-  table.PutNumberN(kColWarranty, r.warranty);
+  PutNumber(table, kColWarranty, r.warranty);
   table.PutTextN(kColSellPrice, r.sellPrice);
-  table.PutNumberN(kColStorage, r.storage);
-  table.PutNumberN(kColTax, r.tax);
+  PutNumber(table, kColStorage, r.storage);
+  PutNumber(table, kColTax, r.tax);
   table.PutTextN(kColValuta, r.valuta);
   table.PutTextN(kColKadeType, r.kadeType);
   table.PutTextN(kColRecordId, UniqueName());
@@ -366,9 +374,7 @@ TableReport BuildArticleTable(std::string_view textName, std::string_view target
         break;
       }
     }
-    report.cutRecords = reader.CutRecords();
-    report.linesAfterCtrlZ = reader.LinesAfterCtrlZ();
-    report.lastRecordUnended = reader.LastRecordUnended();
+    if (!report.stopped) report.findings = reader.Findings();
   }  // the table writes its header and closes its files
   text.Close();
   return report;
@@ -382,20 +388,16 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress, std::s
   RefuseUnreplaceable(name + kTableExt);
   RefuseUnreplaceable(name + kMemoExt);
   AsideTable aside(AsideName(name), name);
-  TableReport report = BuildArticleTable(text.empty() ? name + ".txt" : std::string(text), AsideName(name), name,
-                                         progress, TableAccess::kPrivate);
+  const std::string textName = text.empty() ? name + ".txt" : std::string(text);
+  TableReport report = BuildArticleTable(textName, AsideName(name), name, progress, TableAccess::kPrivate);
   // A stopped import leaves the aside files to be removed and the old table in place.
   if (!report.stopped) aside.MoveInto(name);
   report.table = name;
+  report.text = text.empty() ? name + ".TXT" : HostFileName(textName);
+  for (const ImportFinding& finding : report.findings) progress.Finding(report.text, finding);
   progress.TableFinished(report);
   return report;
 }
-
-namespace {
-
-std::string HostFileName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
-
-}  // namespace
 
 unsigned ImportAllTextFiles(JobProgress& progress) {
   ImportLock lock(ImportLock::Use::kImport);
@@ -413,8 +415,10 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
       progress.FileFound(table);
       for (const dos::DirEntry& other : sameName)
         if (other.name == entries[i].name)
-          progress.Notice("skipped " + HostFileName(other.hostPath) + ": its name differs only in case from " +
-                          HostFileName(entries[i].hostPath) + ", which is the one imported into " + table + ".DBF");
+          progress.Finding(HostFileName(other.hostPath),
+                           {0, false, "not imported: its name differs only in case from " +
+                                          HostFileName(entries[i].hostPath) + ", which is the one imported into " +
+                                          table + ".DBF"});
       if (ImportTextFile(table, progress, entries[i].hostPath).stopped) break;
       ++count;
     }

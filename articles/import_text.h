@@ -14,13 +14,17 @@
 // Reading: a line ends at CR (a LF right after it is skipped) and also at a lone LF, so
 // files saved on Linux read the same as DOS files; a line is read up to 255 characters
 // and the rest of it is ignored; trailing blanks are removed; Ctrl-Z ends the file. A
-// record whose end line is missing at the end of the file is not stored. Both losses are
-// told afterwards (LinesAfterCtrlZ, LastRecordUnended), so the import can say so.
+// record whose end line is missing at the end of the file is not stored.
 //
 // A record holds at most 35 plain lines after its start or its last key line (RECTYPE,
 // ITEM, SELL_PRICE and 32 description lines). Plain lines past that point are dropped up
 // to the record's next key line; the record itself goes on to its end line and is stored
 // with its first 32 description lines, so no record ever receives the lines of another.
+//
+// Nothing is dropped or changed without a word: the reader tells, with its line, every
+// line or record it did not keep as written and every value that does not fit its field
+// as written (ImportFinding). The import, its dry run and the folder check all read
+// through this reader, so all three tell the same.
 #pragma once
 
 #include <array>
@@ -47,6 +51,24 @@ struct ArticleRecord {
   std::vector<std::string> description;
 };
 
+// What the reader has to tell about one line of a text (or the text as a whole). A
+// problem is input that is not stored as written: a record or lines left out, a value cut
+// or changed to fit its field. A note is input the rules handle on purpose in a way a
+// sysop may not expect, such as a record the PICKLIST listing skips.
+struct ImportFinding {
+  uint32_t line = 0;  // 1-based; 0 for the text as a whole
+  bool note = false;
+  std::string text;   // what happened, starting in lower case, without a full stop
+};
+using ImportFindings = std::vector<ImportFinding>;
+
+// True when one of the findings is a problem (input not stored as written).
+bool HasProblem(const ImportFindings& findings);
+
+// A finding as one line in the form compilers use, so that editors can go to it:
+// "DBF001.TXT:12: TEXT", "DBF001.TXT:12: note: TEXT", and "DBF001.TXT: TEXT" for line 0.
+std::string FindingLine(std::string_view file, const ImportFinding& finding);
+
 inline constexpr std::size_t kMaxImportLine = 255;
 inline constexpr int kMaxPlainLines = 35;
 
@@ -64,6 +86,11 @@ class ImportTextReader {
   // Reads up to the next record that is stored and fills `record` (its description lines
   // replace those it held). False at the end of the file, with no record.
   bool Next(ArticleRecord& record);
+
+  // What the reader has to tell so far, in line order once Next has returned false.
+  const ImportFindings& Findings() const { return findings_; }
+  // The number of the line read last.
+  uint32_t Line() const { return lineNo_; }
 
   // Records whose plain lines went past the limit and were cut (see above), so far.
   uint32_t CutRecords() const { return cutRecords_; }
@@ -83,6 +110,12 @@ class ImportTextReader {
   bool Fill();
   // At a Ctrl-Z that ended the text: counts the lines with text behind it.
   void CountLinesAfterCtrlZ();
+  // The findings of the plain line `count` of a record (1 RECTYPE, 2 ITEM, 3 SELL_PRICE).
+  void CheckText(int count);
+  // How the listing will show a record that is stored: the notes of its rules.
+  void CheckListing(const ArticleRecord& record, uint32_t firstLine);
+  void Problem(uint32_t line, std::string text) { findings_.push_back({line, false, std::move(text)}); }
+  void Note(uint32_t line, std::string text) { findings_.push_back({line, true, std::move(text)}); }
 
   Source source_;
   std::string buffer_;
@@ -90,6 +123,20 @@ class ImportTextReader {
   bool eof_ = false;
   uint64_t filled_ = 0;  // bytes the source gave
   std::string line_;
+  uint32_t lineNo_ = 0;
+  bool lineCut_ = false;      // the line read last was longer than kMaxImportLine
+  bool ctrlZInLine_ = false;  // the line read last ended at a Ctrl-Z
+  ImportFindings findings_;
+  // What the listing will make of the records stored so far.
+  struct Listed {
+    uint32_t records = 0;
+    std::string style;            // KADETYPE of the first record
+    bool otherStyleTold = false;  // a record of another KADETYPE was told of
+    bool anyListed = false;       // PICKLIST: a record was listed
+    std::string recType;          // PICKLIST: RECTYPE of the last listed record
+    double w = 0, t = 0;          // W and T as the listing keeps them
+    double groupW = -1, groupT = -1;
+  } listed_;
   // Carried from record to record.
   double tax_ = 0, warranty_ = 0;
   std::string valuta_, kadeType_;
@@ -100,8 +147,10 @@ class ImportTextReader {
 };
 
 // What a key line does, for the reader and for tests; exposed so that the key table has
-// one home. Returns false for an end line.
-bool ApplyKeyLine(std::string_view line, ArticleRecord& record);
+// one home. Returns false for an end line. With `findings`, a value the key does not read
+// as written, or that does not fit its field as written, is told there with `lineNo`.
+bool ApplyKeyLine(std::string_view line, ArticleRecord& record, ImportFindings* findings = nullptr,
+                  uint32_t lineNo = 0);
 
 // Writes import text line by line, every line ended by CR LF, in the record order that the
 // reader gets every value back from.

@@ -1,5 +1,6 @@
 #include "articles/layout.h"
 
+#include "engine/convert.h"
 #include "platform/dos/dos.h"
 
 namespace kade {
@@ -26,6 +27,18 @@ std::string TableNameOf(std::string_view fileName) {
   dos::SplitName(fileName, dir, file);
   auto dot = file.find('.');
   return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+double StoredNumber::Value() const { return TextToReal(text); }
+
+StoredNumber FitNumber(double value, int length, int decimals) {
+  const std::size_t places = static_cast<std::size_t>(length);
+  for (int d = decimals; d >= 0; --d) {
+    std::string text = RealToText(value, length, d);
+    if (text.size() <= places) return {std::move(text), d, true};
+  }
+  std::string text = RealToText(value, length, decimals);
+  return {text.substr(text.size() - places), decimals, false};
 }
 
 }  // namespace kade

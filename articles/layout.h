@@ -76,6 +76,22 @@ consteval int ArticleColumn(std::string_view name, char type) {
   throw "the article layout has no such field";
 }
 
+// A number as an article table stores it in a numeric field of `length` places and
+// `decimals` decimals. Normally the engine's fixed-point text with the field's decimals;
+// a value that needs more places than the field has with them is given fewer decimals, as
+// many as fit (TAX 100 in 5.2 is "100.0"), so the door reads the same value, or nearly
+// it when a decimal digit had to go. A value too wide even without decimals keeps the
+// field's rightmost places of its full text, as any store into the field does
+// (TAX 12345 is "45.00"): `fits` is false then.
+struct StoredNumber {
+  std::string text;   // exactly `length` characters
+  int decimals = 0;   // the decimals the text shows
+  bool fits = true;
+  // The value the door reads back from the text.
+  double Value() const;
+};
+StoredNumber FitNumber(double value, int length, int decimals);
+
 // Lengths of the text fields, where values are cut.
 inline constexpr std::size_t kRecTypeLength = 20;
 inline constexpr std::size_t kItemLength = 80;

@@ -80,8 +80,7 @@ struct WarrantyAndTax {
       std::string_view warranty = f.View(f.warranty);
       if (!warrantyRead_ || warranty != warrantyText_) {
         warrantyText_.assign(warranty);
-        int32_t value = 0;
-        warrantyValue_ = ParseInt(warranty, value) ? value : -1;
+        warrantyValue_ = ListedWarranty(warranty);
         warrantyRead_ = true;
       }
       w = warrantyValue_;
@@ -90,7 +89,7 @@ struct WarrantyAndTax {
       std::string_view tax = f.View(f.tax);
       if (!taxRead_ || tax != taxText_) {
         taxText_.assign(tax);
-        taxValue_ = IsNumberText(tax) ? TextToReal(tax) : -1;
+        taxValue_ = ListedTax(tax);
         taxRead_ = true;
       }
       t = taxValue_;
@@ -196,6 +195,13 @@ void CopyLogo(ListWriter& out) {
 }
 
 }  // namespace
+
+double ListedWarranty(std::string_view stored) {
+  int32_t value = 0;
+  return ParseInt(stored, value) ? value : -1;
+}
+
+double ListedTax(std::string_view stored) { return IsNumberText(stored) ? TextToReal(stored) : -1; }
 
 void ListWriter::Line(std::string_view text) { Put(text).End(); }
 

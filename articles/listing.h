@@ -32,6 +32,13 @@ inline constexpr const char* kLogoFileName = "LOGO_LST.TXT";
 inline constexpr uint16_t kListHeaderText = 1709, kListTrailerText = 1710, kTaxText = 1711,
                           kWarrantyText = 1712, kWarrantyUnitText = 1713;
 
+// How the listing reads a record's stored WARRANTY text (a whole number, leading blanks
+// allowed) and TAX text (a number in full): the value, or -1 for a text that is not one.
+// The first -1 of a table switches that part of the note off for the rest of the table,
+// and in the PICKLIST style a change of either value starts a new group.
+double ListedWarranty(std::string_view stored);
+double ListedTax(std::string_view stored);
+
 // Lines of the list file, each ended by CR LF.
 class ListWriter {
  public:

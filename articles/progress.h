@@ -9,15 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "articles/import_text.h"
+
 namespace kade {
 
 // What one table gave.
 struct TableReport {
   std::string table;          // the name without extension, such as DBF001
   uint32_t records = 0;       // records imported, listed or extracted
-  uint32_t cutRecords = 0;    // import: records whose overlong description was cut
-  uint32_t linesAfterCtrlZ = 0;    // import: lines with text after a Ctrl-Z, ignored
-  bool lastRecordUnended = false;  // import: the text ended in a record without end line
+  std::string text;           // import: the import text's file name, as the folder has it
+  ImportFindings findings;    // import: what the text's reader told, in line order
   bool stopped = false;       // import: stopped on request; the old table was kept
   std::string style;          // listing: KADETYPE of the first record, trailing blanks removed
   bool written = true;        // listing: false when the style wrote nothing
@@ -44,6 +45,11 @@ class JobProgress {
   virtual void TableFinished(const TableReport& report) { (void)report; }
   // The job is done with `count` tables.
   virtual void JobFinished(unsigned count) { (void)count; }
+  // Import: input of the text `file` (a file name) that is not stored as written, or a
+  // note on it (articles/import_text.h). Told as soon as it is known: a table's findings
+  // when the table is done, a text passed over at once. The findings of a table are also
+  // in its report.
+  virtual void Finding(std::string_view file, const ImportFinding& finding) { (void)file, (void)finding; }
   // A remark on the folder apart from the tables' own messages (a file passed over, an
   // interrupted import finished); a sentence starting in lower case, without a full stop.
   virtual void Notice(std::string_view text) { (void)text; }

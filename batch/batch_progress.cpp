@@ -30,15 +30,7 @@ void BatchProgress::TableFinished(const TableReport& report) {
     case Job::kImport:
       line = "imported " + table + ".TXT into " + table + ".DBF: " + std::to_string(report.records) +
              (report.records == 1 ? " record" : " records");
-      if (report.cutRecords > 0)
-        line += " (" + std::to_string(report.cutRecords) +
-                (report.cutRecords == 1 ? " record" : " records") +
-                " with more than 32 description lines: the lines past the 32nd were left out)";
-      if (report.linesAfterCtrlZ > 0)
-        line += "; " + std::to_string(report.linesAfterCtrlZ) +
-                (report.linesAfterCtrlZ == 1 ? " line" : " lines") +
-                " after a Ctrl-Z (end-of-file mark) ignored";
-      if (report.lastRecordUnended) line += "; the last record has no end line (@) and was not stored";
+      if (HasProblem(report.findings)) line += "; some of the text was not stored as written, as told above";
       break;
     case Job::kList:
       if (report.written)
@@ -57,6 +49,12 @@ void BatchProgress::TableFinished(const TableReport& report) {
       break;
   }
   std::fprintf(out_, "%s: %s\n", program_.c_str(), line.c_str());
+}
+
+void BatchProgress::Finding(std::string_view file, const ImportFinding& finding) {
+  meter_.End();
+  if (!finding.note) ++problems_;
+  std::fprintf(out_, "%s\n", screen::Cp437ToUtf8(FindingLine(file, finding)).c_str());
 }
 
 void BatchProgress::Notice(std::string_view text) {

@@ -27,6 +27,11 @@ class BatchProgress : public JobProgress {
   void TextRead(uint64_t bytesRead, uint64_t bytesTotal) override;
   void TableFinished(const TableReport& report) override;
   void Notice(std::string_view text) override;
+  // A finding on a line of its own, as FindingLine gives it (without the program's name,
+  // so that editors can go to the line); notes and problems alike.
+  void Finding(std::string_view file, const ImportFinding& finding) override;
+  // The problems told so far: input that was not stored as written.
+  unsigned Problems() const { return problems_; }
   // The table the job was working on last ("" before the first one).
   const std::string& CurrentTable() const { return current_; }
   // True while the current table is not finished.
@@ -39,6 +44,7 @@ class BatchProgress : public JobProgress {
   std::FILE* out_;
   ImportMeter meter_;
   uint32_t records_ = 0;
+  unsigned problems_ = 0;
   bool inTable_ = false;
 };
 

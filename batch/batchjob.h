@@ -1,8 +1,9 @@
 // The one runner of the batch commands of both programs (kademgr import, list and stats,
 // kadeext door and xarvo).
 //
-// A batch command ends with exit code 0 on success, 1 on failure and 2 for wrong usage; a
-// run-time error never becomes the exit code. Every failure writes one sentence on stderr,
+// A batch command ends with exit code 0 on success, 1 on failure and 2 for wrong usage; an
+// import that is done but could not store some of its input as written ends with 3. A
+// run-time error never becomes the exit code; a failure wins over 3. Every failure writes one sentence on stderr,
 // "PROGRAM: ...", that names the file and the reason:
 //  - a start-up read (KADE.CFG, KADE.CTL, KADEMGR.TVR, ...) that fails, run through
 //    ReadStartupFile: "kademgr: cannot read KADE.CTL: run-time error 100 (Disk read error);
@@ -22,6 +23,9 @@
 #include "platform/runtime/runtime.h"
 
 namespace kade {
+
+// Exit code of a job that is done but did not store all of its input as written.
+inline constexpr int kExitNotAsWritten = 3;
 
 // A run-time error (or a stop) met while reading or creating a file a command needs before
 // its job. It keeps the code, address and kind of the error it stands for, so a program

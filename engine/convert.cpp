@@ -279,6 +279,13 @@ double TextToReal(std::string_view text) {
 }
 
 double detail::TextToRealGeneral(std::string_view text) {
+  double value = 0;
+  ParseReal(text, value);
+  return value;
+}
+
+bool ParseReal(std::string_view text, double& result) {
+  result = 0;
   size_t i = SkipSpaces(text);
   size_t start = i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -288,15 +295,15 @@ double detail::TextToRealGeneral(std::string_view text) {
     ++i;
     while (i < text.size() && IsDigit(text[i])) ++i, ++fracDigits;
   }
-  if (intDigits + fracDigits == 0) return 0;
+  if (intDigits + fracDigits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t expDigits = 0;
     while (i < text.size() && IsDigit(text[i])) ++i, ++expDigits;
-    if (expDigits == 0) return 0;
+    if (expDigits == 0) return false;
   }
-  if (i != text.size()) return 0;
+  if (i != text.size()) return false;
   // from_chars ignores the locale but takes no plus sign.
   const char* first = text.data() + start;
   const char* last = text.data() + i;
@@ -304,8 +311,9 @@ double detail::TextToRealGeneral(std::string_view text) {
   if (*first == '+' || *first == '-') ++first;
   double value = 0;
   auto parsed = std::from_chars(first, last, value, std::chars_format::general);
-  if (parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(value)) return 0;
-  return negative ? -value : value;
+  if (parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(value)) return false;
+  result = negative ? -value : value;
+  return true;
 }
 
 bool ParseInt(std::string_view text, int32_t& value) {

@@ -51,6 +51,8 @@ std::string LogicalToText(bool value);
 // an optional fraction, and an optional exponent (E or e, optional sign, digits); nothing
 // may follow. 0 for anything else (an empty or all-blank text included).
 double TextToReal(std::string_view text);
+// The same reading, telling whether the text was a number in full.
+bool ParseReal(std::string_view text, double& value);
 // The value of text as a whole 32-bit number: leading spaces skipped, an optional sign,
 // digits, nothing after them. 0 when not valid or out of range.
 int32_t TextToInt(std::string_view text);

@@ -1,6 +1,7 @@
 // Entry points of kademgr: the full-screen program and the batch commands. Each returns
-// the exit code (0 success, 1 failure with a message on stderr, 2 wrong usage). `args`
-// holds the words after the command word.
+// the exit code (0 success, 1 failure with a message on stderr, 2 wrong usage, 3 an import
+// done with input not stored as written: batch/batchjob.h). `args` holds the words after
+// the command word.
 #pragma once
 
 #include <string>

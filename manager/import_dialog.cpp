@@ -44,11 +44,10 @@ class ImportDialogProgress : public DialogJobProgress {
     dialog_.stoppedTableExisted = dos::KindOf(dialog_.stoppedTable + ".DBF") != dos::EntryKind::kNone;
     return true;
   }
-  void TableFinished(const TableReport& report) override {
-    DialogJobProgress::TableFinished(report);
-    std::vector<std::string> notes = ImportNotes(report);
-    if (!notes.empty()) rows_.Show(kCountRow, kJobBlue, Fit(notes.front()));
-    dialog_.notes.insert(dialog_.notes.end(), notes.begin(), notes.end());
+  void Finding(std::string_view file, const ImportFinding& finding) override {
+    std::string line = FindingLine(file, finding);
+    rows_.Show(kCountRow, kJobBlue, Fit(line));
+    dialog_.notes.push_back(std::move(line));
   }
   void Notice(std::string_view text) override {
     rows_.Show(kCountRow, kJobBlue, Fit(text));
@@ -63,16 +62,6 @@ class ImportDialogProgress : public DialogJobProgress {
   ImportDialog& dialog_;
   ConsoleRows rows_;
 };
-
-std::vector<std::string> ImportNotes(const TableReport& report) {
-  std::vector<std::string> notes;
-  if (report.stopped) return notes;
-  const std::string text = report.table + ".TXT";
-  if (report.linesAfterCtrlZ > 0)
-    notes.push_back(text + ": " + std::to_string(report.linesAfterCtrlZ) + Str(res::LinesAfterCtrlZText));
-  if (report.lastRecordUnended) notes.push_back(text + Str(res::UnendedRecordText));
-  return notes;
-}
 
 ImportDialog::ImportDialog() : ManagerJobDialog(cmImport, res::ImportTitle) {}
 

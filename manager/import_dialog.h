@@ -53,7 +53,4 @@ class ImportDialog : public ManagerJobDialog {
   friend class ImportDialogProgress;
 };
 
-// The notes of one imported text, as the dialog shows them.
-std::vector<std::string> ImportNotes(const TableReport& report);
-
 }  // namespace kade

@@ -334,7 +334,10 @@ TEST_F(ImportTest, ImportedTablesReadTheSameInDbfread) {
 class NoticeRecorder : public JobProgress {
  public:
   void Notice(std::string_view text) override { notices.emplace_back(text); }
-  std::vector<std::string> notices;
+  void Finding(std::string_view file, const ImportFinding& finding) override {
+    findings.push_back(FindingLine(file, finding));
+  }
+  std::vector<std::string> notices, findings;
 };
 
 // Runs `job`, which must be refused; gives the sentence ("" and a failure otherwise).
@@ -484,15 +487,41 @@ TEST_F(ImportTest, TheNewTableKeepsTheOwnerAndModeOfTheOld) {
   if (!root) GTEST_SKIP() << "another owner can be given by root only: checked the mode and this user's own owner";
 }
 
+// A number is stored as the reader told: with fewer decimals where only that fits, else
+// as the field keeps it, and the report holds what was told.
+TEST_F(ImportTest, NumbersAreStoredAsTheReaderToldOfThem) {
+  Write("DBF001.TXT",
+        "@KADETYPE=MEMO\r\n@TAX=100\r\nA\r\nB\r\n1\r\nOne\r\n@\r\n@TAX=123456\r\n@WARRANTY=-100\r\nC\r\nD\r\n2\r\n"
+        "Two\r\n@STORAGE=2.5\r\n@\r\n");
+  TableReport report = ImportTextFile("DBF001", quiet_);
+  EXPECT_EQ(report.text, "DBF001.TXT");
+  std::vector<std::string> told;
+  for (const ImportFinding& f : report.findings) told.push_back(FindingLine(report.text, f));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "DBF001.TXT:2: note: TAX 100 is stored as 100.0, with 1 decimal instead of 2, to fit TAX (5 places)",
+                      "DBF001.TXT:8: @TAX= value \"123456\" is longer than the 5 characters the key reads: read as 12345",
+                      "DBF001.TXT:8: note: TAX 12345 is stored as 12345, with 0 decimals instead of 2, to fit TAX (5 places)",
+                      "DBF001.TXT:9: @WARRANTY= value \"-100\" is longer than the 3 characters the key reads: read as -10",
+                      "DBF001.TXT:14: STORAGE 2.5 is rounded to 0 decimals to fit STORAGE (10 places): stored as 3"}));
+  DbfTable table("DBF001");
+  table.Open();
+  table.GoTo(kMoveFirst);
+  EXPECT_EQ(table.GetText(field::kTax), "100.0");
+  table.SkipRecords(1);
+  EXPECT_EQ(table.GetText(field::kTax), "12345");
+  EXPECT_EQ(table.GetText(field::kWarranty), "-10");
+  EXPECT_EQ(table.GetText(field::kStorage), "         3");
+}
+
 // Two import texts whose names differ only in case: one is imported, the other named.
 TEST_F(ImportTest, ATextWhoseNameDiffersOnlyInCaseIsNamedAsSkipped) {
-  Write("DBF001.TXT", "A\r\nB\r\n1\r\nUpper\r\n@\r\n");
-  Write("dbf001.txt", "A\r\nB\r\n1\r\nLower\r\n@\r\n");
+  Write("DBF001.TXT", "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nUpper\r\n@\r\n");
+  Write("dbf001.txt", "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nLower\r\n@\r\n");
   NoticeRecorder progress;
   EXPECT_EQ(ImportAllTextFiles(progress), 1u);
-  ASSERT_EQ(progress.notices.size(), 1u);
-  EXPECT_EQ(progress.notices[0],
-            "skipped dbf001.txt: its name differs only in case from DBF001.TXT, which is the one imported into DBF001.DBF");
+  EXPECT_EQ(progress.findings,
+            std::vector<std::string>{"dbf001.txt: not imported: its name differs only in case from DBF001.TXT, which "
+                                     "is the one imported into DBF001.DBF"});
   EXPECT_EQ(ReadTable("DBF001").at(0).memo, std::vector<std::string>{"Upper"});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "articles/layout.h"
 #include "common/atomicfile.h"
 #include "tests/support/test_support.h"
 
@@ -245,6 +246,95 @@ TEST(ImportTextReader, TellsLinesAfterCtrlZAndAnUnendedLastRecord) {
     EXPECT_EQ(records, c.records) << c.text;
     EXPECT_EQ(reader.LinesAfterCtrlZ(), c.afterCtrlZ) << c.text;
     EXPECT_EQ(reader.LastRecordUnended(), c.unended) << c.text;
+  }
+}
+
+// Every line or value the reader does not keep as written is told with its line; notes
+// tell what the listing makes of a record.
+TEST(ImportTextReader, TellsEveryLineAndValueNotStoredAsWritten) {
+  const std::string head = "@KADETYPE=MEMO\r\n";
+  struct Case {
+    std::string text;
+    std::vector<std::string> told;  // FindingLine with the file "T"
+  } cases[] = {
+      {head + "A\r\nB\r\n1\r\nOne\r\n@\r\n", {}},
+      {head + "A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n",
+       {"T:6: the record from here to the end of the text has no end line (@) and was not stored"}},
+      {head + "A\r\nB\r\n1\r\n@\r\n\x1A" "C\r\n",
+       {"T:6: 1 line with text after the Ctrl-Z (end-of-file mark) was ignored"}},
+      {head + "A\r\nB\r\n1\r\n@\x1A" "C\r\nD",
+       {"T:5: 2 lines with text after the Ctrl-Z (end-of-file mark) were ignored"}},
+      {head + "A\r\n@STORAGE=4\r\nB\r\n1\r\n@\r\n",
+       {"T:3: a key line between the texts of a record: line 4 after it is read as RECTYPE again, and the record's "
+        "texts so far are replaced"}},
+      {head + std::string(21, 'R') + "\r\nB\r\n1234567890123\r\n@\r\n",
+       {"T:2: RECTYPE \"" + std::string(21, 'R') + "\" is longer than the 20 characters of the field: stored as \"" +
+            std::string(20, 'R') + "\"",
+        "T:4: SELL_PRICE \"1234567890123\" is longer than the 12 characters of the field: stored as \"123456789012\""}},
+      {head + "@GIFNAME=PICTURE12.GIF\r\n@VALUTA=EURO$\r\nA\r\nB\r\n1\r\n@\r\n",
+       {"T:2: @GIFNAME= value \"PICTURE12.GIF\" is longer than the 12 characters the field holds: stored as "
+        "\"PICTURE12.GI\"",
+        "T:3: @VALUTA= value \"EURO$\" is longer than the 4 characters the field holds: stored as \"EURO\""}},
+      {head + "@TAX=17,5\r\n@TAX=17.50\r\n@TAX=100.00\r\n@WARRANTY=1000\r\n@BUY_PRICE1=12.345\r\nA\r\nB\r\n1\r\n@\r\n",
+       {"T:2: @TAX= value \"17,5\" is not a number: read as 0",
+        "T:4: note: TAX 100.0 is stored as 100.0, with 1 decimal instead of 2, to fit TAX (5 places)",
+        "T:5: @WARRANTY= value \"1000\" is longer than the 3 characters the key reads: read as 100",
+        "T:6: BUY_PRICE1 12.345 is rounded to 2 decimals to fit BUY_PRICE1 (12 places): stored as 12.35"}},
+      {head + "A\r\nB\r\n1\r\n" + std::string(256, 'x') + "\r\n" + std::string(255, 'y') + "   \r\n@\r\n",
+       {"T:5: the line is longer than 255 characters: the rest of it was left out"}},
+      {"@KADETYPE=PICKLIST\r\n@WARRANTY=12\r\nA\r\nHead\r\n1\r\nOne\r\n@\r\nA\r\n\r\n2\r\n@\r\n@NO_WARRANTY\r\n"
+       "A\r\nOther\r\n3\r\nThree\r\n@\r\n@KADETYPE=MEMO\r\nB\r\nC\r\n4\r\nFour\r\n@\r\n",
+       {"T:8: note: the record has no description lines: the PICKLIST listing skips it",
+        "T:12: note: the record starts a new group of the PICKLIST listing, under its own heading \"Other\", since its "
+        "warranty differs from the record before",
+        "T:18: note: KADETYPE \"MEMO\" differs from the first record's \"PICKLIST\": the listing takes the first "
+        "record's for the whole table"}},
+      {"A\r\nB\r\n1\r\n@\r\n", {"T:1: note: the first record has no KADETYPE: the listing lists nothing of this table"}},
+  };
+  for (const Case& c : cases) {
+    ImportTextReader reader(c.text);
+    ArticleRecord r;
+    while (reader.Next(r)) {
+    }
+    std::vector<std::string> told;
+    for (const ImportFinding& f : reader.Findings()) told.push_back(FindingLine("T", f));
+    EXPECT_EQ(told, c.told) << c.text;
+    EXPECT_EQ(HasProblem(reader.Findings()), std::any_of(c.told.begin(), c.told.end(), [](const std::string& t) {
+                return t.find(": note: ") == std::string::npos;
+              })) << c.text;
+  }
+
+  // More than 32 description lines: the lines left out are told where they begin.
+  std::string longRecord = head + "A\r\nB\r\n1\r\n";
+  for (int i = 1; i <= 34; ++i) longRecord += "Line\r\n";
+  ImportTextReader reader(longRecord + "@\r\n");
+  ArticleRecord r;
+  while (reader.Next(r)) {
+  }
+  std::vector<std::string> told;
+  for (const ImportFinding& f : reader.Findings()) told.push_back(FindingLine("T", f));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "T:1: note: the record has 32 description lines: the MEMO listing shows its first 12",
+                      "T:37: the record has more than 32 description lines: 2 lines from here on were left out"}));
+}
+
+TEST(FitNumber, FewerDecimalsWhereOnlyThatFitsElseTheFieldsRightmostPlaces) {
+  struct Case {
+    double value;
+    int length, decimals;
+    const char* text;
+    int shownDecimals;
+    bool fits;
+  } cases[] = {
+      {17.5, 5, 2, "17.50", 2, true},   {-1, 3, 0, " -1", 0, true},      {100, 5, 2, "100.0", 1, true},
+      {12345, 5, 2, "12345", 0, true},  {123456, 5, 2, "56.00", 2, false}, {-100, 3, 0, "100", 0, false},
+      {999.99, 5, 2, "1000", 0, true},  {0.125, 12, 2, "        0.13", 2, true},
+  };
+  for (const Case& c : cases) {
+    StoredNumber n = FitNumber(c.value, c.length, c.decimals);
+    EXPECT_EQ(n.text, std::string(c.length - std::string(c.text).size(), ' ') + c.text) << c.value;
+    EXPECT_EQ(n.decimals, c.shownDecimals) << c.value;
+    EXPECT_EQ(n.fits, c.fits) << c.value;
   }
 }
 

@@ -23,9 +23,12 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
     TableReport lost;
     lost.table = "DBF002";
     lost.records = 1;
-    lost.linesAfterCtrlZ = 3;
-    lost.lastRecordUnended = true;
+    lost.findings = {{4, false, "the record from here to the end of the text has no end line (@) and was not stored"},
+                     {2, true, "the record has no description lines: the PICKLIST listing skips it"}};
+    for (const ImportFinding& f : lost.findings) importing.Finding("DBF002.TXT", f);
+    importing.Finding("dbf002.txt", {0, false, "not imported"});
     importing.TableFinished(lost);
+    EXPECT_EQ(importing.Problems(), 2u);  // the note is none
     BatchProgress listing("kademgr", BatchProgress::Job::kList, out);
     r.style = "\x1b[2J";
     r.written = false;
@@ -35,8 +38,10 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
   std::string text(buffer, size);
   std::free(buffer);
   EXPECT_NE(text.find("kademgr: imported DBF001.TXT into DBF001.DBF: 12 records\n"), std::string::npos);
-  EXPECT_NE(text.find("kademgr: imported DBF002.TXT into DBF002.DBF: 1 record; 3 lines after a Ctrl-Z "
-                      "(end-of-file mark) ignored; the last record has no end line (@) and was not stored\n"),
+  EXPECT_NE(text.find("DBF002.TXT:4: the record from here to the end of the text has no end line (@) and was "
+                      "not stored\nDBF002.TXT:2: note: the record has no description lines: the PICKLIST listing "
+                      "skips it\ndbf002.txt: not imported\nkademgr: imported DBF002.TXT into DBF002.DBF: 1 record; "
+                      "some of the text was not stored as written, as told above\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);

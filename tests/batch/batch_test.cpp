@@ -68,14 +68,19 @@ TEST_F(BatchCommandTest, ImportListAndExtractInTheDoorFolder) {
   EXPECT_NE(import.err.find("imported DBF002.TXT into DBF002.DBF: 2 records\n"), std::string::npos);
   EXPECT_TRUE(test::Exists(dir_.File("KADE.CFG")));  // the manager's start-up creates it
 
-  // What a text loses is said: lines after a Ctrl-Z, a last record without end line.
-  test::WriteFile(dir_.File("DBF003.TXT"), "A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\n\x1A" "E\r\nF\r\n");
+  // What a text loses is said, each with its line, and the import ends with 3: lines
+  // after a Ctrl-Z, a last record without end line.
+  test::WriteFile(dir_.File("DBF003.TXT"),
+                  "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\n\x1A" "E\r\nF\r\n");
   Outcome lossy = Start("kademgr import");
-  EXPECT_EQ(lossy.code, 0) << lossy.err;
-  EXPECT_NE(lossy.err.find("imported DBF003.TXT into DBF003.DBF: 1 record; 2 lines after a Ctrl-Z (end-of-file "
-                           "mark) ignored; the last record has no end line (@) and was not stored\n"),
+  EXPECT_EQ(lossy.code, 3) << lossy.err;
+  EXPECT_NE(lossy.err.find("DBF003.TXT:6: the record from here to the end of the text has no end line (@) and was "
+                           "not stored\nDBF003.TXT:9: 2 lines with text after the Ctrl-Z (end-of-file mark) were "
+                           "ignored\nkademgr: imported DBF003.TXT into DBF003.DBF: 1 record; some of the text was "
+                           "not stored as written, as told above\n"),
             std::string::npos)
       << lossy.err;
+  EXPECT_EQ(lossy.out, "3 import texts imported\n");
   fs::remove(dir_.File("DBF003.TXT"));
   fs::remove(dir_.File("DBF003.DBF"));
   fs::remove(dir_.File("DBF003.DBT"));

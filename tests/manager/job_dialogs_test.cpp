@@ -206,7 +206,6 @@ TEST_F(JobDialogsTest, ImportOfTwoTextsBuildsWhatTheBatchCommandBuilds) {
     EXPECT_FALSE(d->stopped);
     EXPECT_EQ(Trimmed(20, 8, 46), Str(res::JobFinishedText));
     EXPECT_EQ(Trimmed(20, 10, 46), Str(res::ImportCountText) + "2");
-    EXPECT_EQ(Trimmed(20, 11, 46), "") << "no notes";
     EXPECT_EQ(Trimmed(20, 12, 46), Str(res::JobCloseText));
   });
   term.Key(tv::kbEsc);
@@ -324,16 +323,17 @@ INSTANTIATE_TEST_SUITE_P(Input, ImportStopTest, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(JobDialogsTest, LinesTheImportCouldNotStoreAreNoted) {
-  WriteFile(dir.File("DBF001.TXT"), "A\r\nB\r\n1\r\n@\r\n\x1A" "C\r\nD\r\n2\r\n@\r\n");
-  WriteFile(dir.File("DBF002.TXT"), "A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\nNo end line\r\n");
+  WriteFile(dir.File("DBF001.TXT"), "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\n\x1A" "C\r\nD\r\n2\r\n@\r\n");
+  WriteFile(dir.File("DBF002.TXT"), "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\nNo end line\r\n");
   Command(cmImport);
   term.Key(tv::AltCode('O'));
   term.Then([&] {
     auto* d = dynamic_cast<ImportDialog*>(Front());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->counter, 2u);
-    EXPECT_EQ(Trimmed(20, 11, 46), "DBF001.TXT: 4" + Str(res::LinesAfterCtrlZText));
-    EXPECT_EQ(Trimmed(20, 13, 46), "DBF002.TXT" + Str(res::UnendedRecordText));
+    EXPECT_EQ(d->notes, (std::vector<std::string>{
+                            "DBF001.TXT:6: 4 lines with text after the Ctrl-Z (end-of-file mark) were ignored",
+                            "DBF002.TXT:6: the record from here to the end of the text has no end line (@) and was not stored"}));
   });
   term.Key(tv::kbEsc);
   RunToQuit();
