@@ -106,7 +106,9 @@ TEST(Layering, OnlyTheApplicationsOwnFilesIncludeItsHeader) {
     for (const std::string& file : Sources(folder))
       for (const std::string& inc : Includes(test::SourceDir() + "/" + file)) {
         auto it = owners.find(inc);
-        if (it != owners.end()) EXPECT_TRUE(it->second.count(file)) << file << " reaches back up to " << inc;
+        if (it != owners.end()) {
+          EXPECT_TRUE(it->second.count(file)) << file << " reaches back up to " << inc;
+        }
       }
 }
 
