@@ -1,5 +1,6 @@
-// kademgr stats [--json]: the door's statistics reports from the message base, for scripts
-// and cron. The same start-up rules and checks as the full-screen statistics command.
+// kademgr stats [--json | --html]: the door's statistics reports from the message base, for
+// scripts, cron and the BBS's web page. The same start-up rules and checks as the
+// full-screen statistics command.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "manager/resources.h"
 #include "manager/startup.h"
 #include "door/statistics.h"
+#include "door/stats_html.h"
 #include "door/stats_report.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
@@ -45,13 +47,15 @@ bool Present(const std::string& name, uint16_t missingText) {
 }  // namespace
 
 int BatchStats(const std::vector<std::string>& args) {
-  bool json = false;
+  enum class Form { kText, kJson, kHtml } form = Form::kText;
   for (const std::string& arg : args) {
-    if (arg != "--json") {
-      std::fprintf(stderr, "kademgr: stats takes no argument but --json\nUsage: kademgr stats [--json]\n");
+    const Form asked = arg == "--json" ? Form::kJson : arg == "--html" ? Form::kHtml : Form::kText;
+    if (asked == Form::kText || (form != Form::kText && form != asked)) {
+      std::fprintf(stderr, "kademgr: stats takes one of --json and --html, or no argument\n"
+                           "Usage: kademgr stats [--json | --html]\n");
       return 2;
     }
-    json = true;
+    form = asked;
   }
   const ConfigRecord& config = TheConfig();
   return RunBatchJob(
@@ -81,7 +85,10 @@ int BatchStats(const std::vector<std::string>& args) {
               config.messageBasePath + " holds no messages");
           return 1;
         }
-        std::string out = json ? StatisticsReportJson(book, TheControl()) : StatisticsReportText(book, TheControl());
+        // The whole report is made before anything is written: a failure leaves stdout empty.
+        const std::string out = form == Form::kJson   ? StatisticsReportJson(book, TheControl())
+                                : form == Form::kHtml ? StatisticsReportHtml(book, TheControl())
+                                                      : StatisticsReportText(book, TheControl());
         // The report is the result: a stdout that cannot take it (a full disk, a closed pipe)
         // is a failure, said on stderr.
         errno = 0;

@@ -1,5 +1,5 @@
 // The statistics report of `kademgr stats`: its text and JSON forms, and the batch command
-// run as a program on a door folder built in the test.
+// (text, JSON and HTML) run as a program on a door folder built in the test.
 #include "door/stats_report.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +217,15 @@ TEST_F(StatsCommandTest, PrintsTheReportsAsTextOrJson) {
   EXPECT_NE(out_.find("{\"name\": \"\", \"entries\": [\n          {\"screen\": null, \"key\": null, \"count\": 9}"),
             std::string::npos)
       << out_;
-  EXPECT_EQ(Run("stats --xml"), 2);
+  ASSERT_EQ(Run("stats --html"), 0) << err_;
+  EXPECT_EQ(out_.rfind("<!DOCTYPE html>\n", 0), 0u) << out_;
+  EXPECT_NE(out_.find("<th scope=\"row\">Kade Central BBS</th><td>Mara Jensen</td>"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("</html>\n"), std::string::npos);
+  for (const char* wrong : {"stats --xml", "stats --json --html", "stats --html --json", "stats html"}) {
+    EXPECT_EQ(Run(wrong), 2) << wrong;
+    EXPECT_NE(err_.find("Usage: kademgr stats [--json | --html]"), std::string::npos) << wrong << err_;
+    EXPECT_EQ(out_, "") << wrong;
+  }
 }
 
 TEST_F(StatsCommandTest, AnEmptyFirmBoardFails) {
@@ -228,8 +236,11 @@ TEST_F(StatsCommandTest, AnEmptyFirmBoardFails) {
   m.board = 3;
   base.Add(m);
   base.Save(base_);
-  EXPECT_EQ(Run("stats"), 1);
-  EXPECT_NE(err_.find("board 10"), std::string::npos) << err_;
+  for (const char* form : {"", " --json", " --html"}) {
+    EXPECT_EQ(Run(std::string("stats") + form), 1) << form;
+    EXPECT_NE(err_.find("board 10"), std::string::npos) << form << err_;
+    EXPECT_EQ(out_, "") << form;
+  }
 }
 
 TEST_F(StatsCommandTest, ADamagedBaseFailsWithAMessageAndStaysAsItWas) {
@@ -239,9 +250,11 @@ TEST_F(StatsCommandTest, ADamagedBaseFailsWithAMessageAndStaysAsItWas) {
   std::string header = ReadFile(base_ + "/MSGHDR.BBS");
   header[10] = 9;  // nine text blocks, of which the text file holds one
   WriteFile(base_ + "/MSGHDR.BBS", header);
-  EXPECT_EQ(Run("stats"), 1);
-  EXPECT_NE(err_.find("cannot be read: run-time error 100"), std::string::npos) << err_;
-  EXPECT_EQ(out_, "");
+  for (const char* form : {"", " --json", " --html"}) {
+    EXPECT_EQ(Run(std::string("stats") + form), 1) << form;
+    EXPECT_NE(err_.find("cannot be read: run-time error 100"), std::string::npos) << form << err_;
+    EXPECT_EQ(out_, "") << form;
+  }
   EXPECT_EQ(ReadFile(base_ + "/MSGHDR.BBS"), header);
   EXPECT_EQ(ReadFile(base_ + "/MSGTXT.BBS").size(), 256u);
 }
