@@ -1,7 +1,7 @@
 // The running manager at rest and in a menu: the real kademgr on a pseudo terminal of
-// 80 x 25. IdleCpu reports the CPU the process uses over 10 seconds while nobody types
-// (target: under 1 %); MenuKeystrokeBytes the bytes sent to the terminal for one Down key
-// in an open menu (target: a few hundred, not a full screen).
+// 80 x 24 (TERM=xterm-256color, or KADE_BENCH_TERM). IdleCpu reports the CPU the process
+// uses over 10 seconds while nobody types (target: under 1 %); MenuKeystrokeBytes the bytes
+// sent to the terminal for 20 Down keys in an open menu and per key (target: 80 a key).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,11 +35,12 @@ class RunningManager {
     fs::copy_file(BinDir() / "KADEMGR.TVR", dir_ / "KADEMGR.TVR", fs::copy_options::overwrite_existing);
     struct winsize ws {};
     ws.ws_col = 80;
-    ws.ws_row = 25;
+    ws.ws_row = 24;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
+      const char* term = std::getenv("KADE_BENCH_TERM");
+      setenv("TERM", term != nullptr ? term : "xterm-256color", 1);
       std::string exe = (BinDir() / "kademgr").string();
       execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -140,14 +141,18 @@ void MenuKeystrokeBytes(benchmark::State& state) {
   m.Drain(200);
   m.Send("\x1b[B");  // Down: the first menu drops
   m.Drain(300);
+  m.Send("\x1b[C");  // Right: the next menu
+  m.Drain(300);
   size_t bytes = 0;
   for (auto _ : state) {
-    m.Send("\x1b[C");  // Right: the next menu
-    m.Drain(300);
-    m.Send("\x1b[B");  // Down inside it: one highlighted row moves
-    bytes = m.Drain(300).size();
+    bytes = 0;
+    for (int i = 0; i < 20; ++i) {
+      m.Send("\x1b[B");  // Down: the highlight moves one row (round and round)
+      bytes += m.Drain(100).size();
+    }
   }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["bytes_20_keys"] = static_cast<double>(bytes);
+  state.counters["bytes_per_key"] = static_cast<double>(bytes) / 20;
 }
 BENCHMARK(MenuKeystrokeBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -66,6 +66,14 @@ void THeapView::Draw() {
 }
 
 void THeapView::Update() {
+  // The figure is read at most once a second: it is a file read, and a figure that changed
+  // with every key would be sent to the terminal with every key.
+  if (TProgram::application) {
+    const uint64_t now = TProgram::application->terminal().NowMs();
+    if (read_ && now - readAt_ < 1000) return;
+    readAt_ = now;
+  }
+  read_ = true;
   long long kb = source ? source() : 0;
   // A figure too wide for the view goes up a unit rather than losing its leading digits.
   std::string t;

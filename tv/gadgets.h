@@ -1,8 +1,10 @@
 // The clock and the free-memory view: 9 characters each, refreshed by the application's
 // Idle. The clock shows the terminal's local time as " hh:mm:ss"; the memory view the
-// memory the system has free, in kilobytes, right-aligned with a K.
+// memory the system has free, in kilobytes, right-aligned with a K, read at most once a
+// second.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,6 +37,8 @@ class THeapView : public TView {
 
  private:
   std::string text_;
+  bool read_ = false;
+  uint64_t readAt_ = 0;  // the terminal's clock, milliseconds
 };
 
 // The two gadgets where both programs show them, inserted into the application: the clock

@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "platform/runtime/runtime.h"
+#include "platform/term/frame_writer.h"
 #include "platform/term/glyphs.h"
 
 namespace kade::term {
@@ -136,6 +137,49 @@ void SuspendKeyOnly(int fd) {
 // BIOS colour numbers have red and blue the other way round from ANSI.
 int BiosToAnsi(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
 
+std::string Capability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return HasCapability(s) ? std::string(s) : std::string();
+}
+
+// The capabilities of the terminal set up by newterm.
+FrameCapabilities TerminalCapabilities() {
+  FrameCapabilities c;
+  c.cup = Capability("cup");
+  c.cuf = Capability("cuf");
+  c.setaf = Capability("setaf");
+  c.setab = Capability("setab");
+  c.sgr0 = Capability("sgr0");
+  c.bold = Capability("bold");
+  c.rev = Capability("rev");
+  c.smul = Capability("smul");
+  c.civis = Capability("civis");
+  c.cnorm = Capability("cnorm");
+  c.cvvis = Capability("cvvis");
+  c.clear = Capability("clear");
+  if (c.clear.empty()) c.clear = "\x1b[H\x1b[J";
+  return c;
+}
+
+// Unchanged cells sent again instead of a cursor move, at most (a move takes 4 bytes or more).
+constexpr int kRewriteAtMost = 3;
+
+// UTF-8 of one code point.
+std::string Utf8(char32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s.push_back(static_cast<char>(u));
+  } else if (u < 0x800) {
+    s.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else {
+    s.push_back(static_cast<char>(0xE0 | (u >> 12)));
+    s.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
+  return s;
+}
+
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -146,6 +190,9 @@ struct CursesTerminal::Impl {
   bool ownFd = false;
   FILE* heldStderr = nullptr;
   int savedStderr = -1;
+  std::unique_ptr<FrameWriter> writer;
+  std::string glyphs[256];  // what each CP437 character is sent as
+  bool skipLastCell = false;  // the bottom right cell would scroll the screen
 };
 
 CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
@@ -218,6 +265,17 @@ void CursesTerminal::Start() {
   PrepareClearOnGiveBack();
   const char* cs = nl_langinfo(CODESET);
   unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+  d.writer = std::make_unique<FrameWriter>(TerminalCapabilities());
+  for (int c = 0; c < 256; ++c) {
+    const auto ch = static_cast<uint8_t>(c);
+    if (unicode_) {
+      char32_t u = screen::Cp437ToUnicode(ch);
+      d.glyphs[c] = Utf8(u < 0x20 ? U' ' : u);
+    } else {
+      d.glyphs[c] = std::string(1, AsciiStandIn(ch));
+    }
+  }
+  d.skipLastCell = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
   if (has_colors()) {
     start_color();
     colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
@@ -274,6 +332,11 @@ void CursesTerminal::TakeOver() {
   termH_ = h;
   screen::Screen().Resize(w, h);
   clearok(curscr, TRUE);
+  // curses puts the terminal in its screen mode again (the alternate screen after a
+  // suspend); the frames are written past it, by Present.
+  wnoutrefresh(stdscr);
+  doupdate();
+  std::fflush(d.out);
   sent_.clear();
   noticeShown_ = false;
   sentW_ = sentH_ = 0;
@@ -297,6 +360,7 @@ void CursesTerminal::GiveBack() {
   if (!active_) return;
   Impl& d = *impl_;
   WriteAll(d.fd, kMouseOff, sizeof kMouseOff - 1);
+  ResetAttributes();
   curs_set(1);
   endwin();
   std::fflush(d.out);
@@ -438,19 +502,16 @@ bool CursesTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
   }
 }
 
-short CursesTerminal::Pair(int fg, int bg) {
-  int key = fg * 16 + bg;
-  auto it = pairs_.find(key);
-  if (it != pairs_.end()) return it->second;
-  if (nextPair_ >= COLOR_PAIRS) return 0;
-  short p = nextPair_++;
-  init_pair(p, static_cast<short>(fg), static_cast<short>(bg));
-  pairs_[key] = p;
-  return p;
+void CursesTerminal::ResetAttributes() {
+  // curses takes the terminal over from here and counts on its plain attributes.
+  const std::string reset = Capability("sgr0");
+  if (!reset.empty()) WriteAll(impl_->fd, reset.data(), reset.size());
+  impl_->writer->Forget(termW_);
 }
 
 void CursesTerminal::ShowSmallTerminalNotice() {
   if (noticeShown_) return;
+  ResetAttributes();
   werase(stdscr);
   wattrset(stdscr, A_NORMAL);
   mvwaddstr(stdscr, 0, 0, SmallTerminalNotice(termW_, termH_).c_str());
@@ -462,63 +523,75 @@ void CursesTerminal::ShowSmallTerminalNotice() {
   sent_.clear();  // everything is sent again when the terminal has grown
 }
 
+CellStyle CursesTerminal::StyleOf(const screen::Cell& c) const {
+  const int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
+  CellStyle style;
+  if (colors_ >= 16) {
+    style.fg = BiosToAnsi(fg);
+    style.bg = BiosToAnsi(bg);
+  } else if (colors_ >= 8) {
+    if (fg & 8) style.attrs |= CellStyle::kBold;
+    style.fg = BiosToAnsi(fg & 7);
+    style.bg = BiosToAnsi(bg);
+  } else {
+    if (bg != 0) style.attrs |= CellStyle::kReverse;
+    if (fg & 8) style.attrs |= CellStyle::kBold;
+    if ((fg & 7) == 1 && bg == 0) style.attrs |= CellStyle::kUnderline;
+  }
+  return style;
+}
+
 void CursesTerminal::Present() {
   if (!active_) return;
   if (!ScreenFits(termW_, termH_)) {
     ShowSmallTerminalNotice();
     return;
   }
+  Impl& d = *impl_;
+  FrameWriter& w = *d.writer;
   screen::ScreenBuffer& s = screen::Screen();
   if (sentW_ != s.width() || sentH_ != s.height() || sent_.empty()) {
     sentW_ = s.width();
     sentH_ = s.height();
     sent_.assign(static_cast<size_t>(sentW_ * sentH_), screen::Cell{0, 0xFF});
     s.MarkAllDirty();
+    w.Forget(termW_);
+    w.Clear();
   }
   const int rows = std::min(termH_, s.height()), cols = std::min(termW_, s.width());
-  bool changed = false;
   for (int y = 0; y < rows; ++y) {
     if (!s.RowDirty(y)) continue;
     for (int x = 0; x < cols; ++x) {
+      if (d.skipLastCell && y == termH_ - 1 && x == termW_ - 1) continue;
       screen::Cell c = s.At(x, y);
       screen::Cell& old = sent_[static_cast<size_t>(y * sentW_ + x)];
       if (c == old) continue;
       old = c;
-      changed = true;
-      int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
-      attr_t a = A_NORMAL;
-      short pair = 0;
-      if (colors_ >= 16) {
-        pair = Pair(BiosToAnsi(fg), BiosToAnsi(bg));
-      } else if (colors_ >= 8) {
-        if (fg & 8) a |= A_BOLD;
-        pair = Pair(BiosToAnsi(fg & 7), BiosToAnsi(bg));
-      } else {
-        if (bg != 0) a |= A_REVERSE;
-        if (fg & 8) a |= A_BOLD;
-        if ((fg & 7) == 1 && bg == 0) a |= A_UNDERLINE;
+      const CellStyle style = StyleOf(c);
+      // A few unchanged cells just before, of the style in force, are sent again rather
+      // than moved over, which would take more bytes.
+      if (w.Row() == y && w.Column() < x && x - w.Column() <= kRewriteAtMost) {
+        bool cheaper = true;
+        for (int g = w.Column(); g < x && cheaper; ++g) {
+          const screen::Cell& between = sent_[static_cast<size_t>(y * sentW_ + g)];
+          cheaper = w.StyleIs(StyleOf(between)) && d.glyphs[between.ch].size() == 1;
+        }
+        for (int g = w.Column(); g < x && cheaper; ++g) w.Put(d.glyphs[sent_[static_cast<size_t>(y * sentW_ + g)].ch]);
       }
-      wchar_t wc[2] = {0, 0};
-      if (unicode_) {
-        char32_t u = screen::Cp437ToUnicode(c.ch);
-        wc[0] = u < 0x20 ? L' ' : static_cast<wchar_t>(u);
-      } else {
-        wc[0] = static_cast<wchar_t>(AsciiStandIn(c.ch));
-      }
-      cchar_t cc;
-      setcchar(&cc, wc, a, pair, nullptr);
-      mvwadd_wch(stdscr, y, x, &cc);
+      w.MoveTo(x, y);
+      w.SetStyle(style);
+      w.Put(d.glyphs[c.ch]);
     }
   }
   s.ClearDirty();
-  bool cursorOn = s.cursorVisible() && s.cursorX() < cols && s.cursorY() < rows;
-  if (cursorOn) wmove(stdscr, s.cursorY(), s.cursorX());
-  curs_set(cursorOn ? (s.cursorBlock() ? 2 : 1) : 0);
-  if (changed || cursorOn) {
-    wnoutrefresh(stdscr);
-    doupdate();
+  const bool cursorOn = s.cursorVisible() && s.cursorX() < cols && s.cursorY() < rows;
+  if (cursorOn) w.MoveTo(s.cursorX(), s.cursorY());
+  w.ShowCursor(cursorOn ? (s.cursorBlock() ? 2 : 1) : 0);
+  // The whole frame in one write.
+  if (!w.Bytes().empty()) {
+    const std::string frame = w.Take();
+    WriteAll(d.fd, frame.data(), frame.size());
   }
-  std::fflush(impl_->out);
 }
 
 void CursesTerminal::Bell() {

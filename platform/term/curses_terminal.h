@@ -1,7 +1,7 @@
 // The ncursesw back end: talks to /dev/tty (so redirected standard streams do not break
 // the screen), raw mode, xterm mouse reporting in SGR form (1000/1002/1006), our own key
-// decoder with a short Esc timeout (ESCDELAY overrides it), 16 colours with colour pairs
-// allocated as needed (8 colours: bright foreground as bold; none: monochrome), resize
+// decoder with a short Esc timeout (ESCDELAY overrides it), 16 colours (8 colours: bright
+// foreground as bold; none: monochrome), each frame written at once by FrameWriter, resize
 // through SIGWINCH, suspend on SIGTSTP (the terminal's suspend key, Ctrl-Z, sends it) and
 // set-up again on SIGCONT. The terminal is given
 // back on every way out: Stop, the destructor, process exit, and the fatal signals.
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/term/frame_writer.h"
 #include "platform/term/terminal.h"
 
 namespace kade::term {
@@ -41,7 +42,10 @@ class CursesTerminal : public Terminal {
   void TakeOver();
   void GiveBack();
   void ReadSize(int& w, int& h) const;
-  short Pair(int fg, int bg);
+  // How a cell's colours look on this terminal.
+  CellStyle StyleOf(const screen::Cell& c) const;
+  // Plain attributes on the terminal before curses writes to it itself.
+  void ResetAttributes();
   // Below the smallest size: the one-line notice instead of the screen.
   void ShowSmallTerminalNotice();
 
@@ -52,8 +56,6 @@ class CursesTerminal : public Terminal {
   bool started_ = false;
   bool active_ = false;  // the terminal is in our modes now
   bool keepScreen_ = false;
-  std::map<int, short> pairs_;
-  short nextPair_ = 1;
   std::vector<screen::Cell> sent_;
   int sentW_ = 0, sentH_ = 0;
   int termW_ = 80, termH_ = 25;

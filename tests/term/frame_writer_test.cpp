@@ -1,0 +1,120 @@
+#include "platform/term/frame_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace kade::term {
+namespace {
+
+// The capabilities as xterm describes them, one with a padding mark.
+FrameCapabilities Xterm() {
+  FrameCapabilities c;
+  c.cup = "\x1b[%i%p1%d;%p2%dH";
+  c.cuf = "\x1b[%p1%dC";
+  c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  c.sgr0 = "\x1b(B\x1b[m";
+  c.bold = "\x1b[1m";
+  c.rev = "\x1b[7m";
+  c.smul = "\x1b[4m";
+  c.civis = "\x1b[?25l";
+  c.cnorm = "\x1b[?12l\x1b[?25h";
+  c.cvvis = "\x1b[?12;25h";
+  c.clear = "\x1b[H\x1b[2J$<50>";
+  return c;
+}
+
+CellStyle Colours(int fg, int bg) {
+  CellStyle s;
+  s.fg = fg;
+  s.bg = bg;
+  return s;
+}
+
+TEST(FrameWriterTest, SendsOnlyWhatChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(FrameWriter&)> frame;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a run of cells of one style: one place, one colour change",
+       [](FrameWriter& w) {
+         for (int x = 5; x < 8; ++x) {
+           w.MoveTo(x, 2);
+           w.SetStyle(Colours(0, 7));
+           w.Put(std::string(1, char('a' + x - 5)));
+         }
+       },
+       "\x1b[3;6H\x1b(B\x1b[m\x1b[30m\x1b[47mabc"},
+      {"only the colour that changes",
+       [](FrameWriter& w) {
+         w.SetStyle(Colours(0, 7));
+         w.Put("a");
+         w.SetStyle(Colours(1, 7));
+         w.Put("b");
+         w.SetStyle(Colours(1, 2));
+         w.Put("c");
+         w.SetStyle(Colours(9, 2));
+         w.Put("d");
+       },
+       "\x1b(B\x1b[m\x1b[30m\x1b[47ma\x1b[31mb\x1b[42mc\x1b[91md"},
+      {"an attribute going off resets all and sets the colours again",
+       [](FrameWriter& w) {
+         CellStyle bold = Colours(1, 0);
+         bold.attrs = CellStyle::kBold;
+         w.SetStyle(bold);
+         w.Put("a");
+         w.SetStyle(Colours(1, 0));
+         w.Put("b");
+       },
+       "\x1b(B\x1b[m\x1b[1m\x1b[31m\x1b[40ma\x1b(B\x1b[m\x1b[31m\x1b[40mb"},
+      {"moves: forward on the row, another row, after the last column",
+       [](FrameWriter& w) {
+         w.MoveTo(0, 0);
+         w.Put("a");
+         w.MoveTo(1, 0);  // where it is: nothing
+         w.MoveTo(10, 0);
+         w.MoveTo(3, 1);
+         w.MoveTo(79, 1);
+         w.Put("z");
+         w.MoveTo(0, 2);  // the terminal may be waiting to wrap
+       },
+       "\x1b[1;1Ha\x1b[9C\x1b[2;4H\x1b[76C"
+       "z\x1b[3;1H"},
+      {"the cursor's visibility when it changes; the padding left out",
+       [](FrameWriter& w) {
+         w.ShowCursor(0);
+         w.ShowCursor(0);
+         w.ShowCursor(1);
+         w.ShowCursor(2);
+         w.Clear();
+         w.MoveTo(0, 0);
+       },
+       "\x1b[?25l\x1b[?12l\x1b[?25h\x1b[?12;25h\x1b[H\x1b[2J"},
+  };
+  for (const Case& c : cases) {
+    FrameWriter w(Xterm());
+    c.frame(w);
+    EXPECT_EQ(w.Take(), c.bytes) << c.what;
+    EXPECT_TRUE(w.Bytes().empty());
+  }
+}
+
+TEST(FrameWriterTest, ForgetSendsStyleAndPlaceAfresh) {
+  FrameWriter w(Xterm());
+  w.MoveTo(2, 3);
+  w.SetStyle(Colours(0, 7));
+  w.ShowCursor(0);
+  w.Take();
+  w.Forget(80);
+  w.MoveTo(2, 3);
+  w.SetStyle(Colours(0, 7));
+  w.ShowCursor(0);
+  EXPECT_EQ(w.Take(), "\x1b[4;3H\x1b(B\x1b[m\x1b[30m\x1b[47m\x1b[?25l");
+}
+
+}  // namespace
+}  // namespace kade::term
