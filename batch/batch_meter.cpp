@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+
+#include "common/program.h"
 
 #include "platform/screen/cp437.h"
 
@@ -32,11 +35,33 @@ int Columns(std::FILE* out) {
 
 }  // namespace
 
-ImportMeter::ImportMeter(std::string program, std::FILE* out, Style style, Clock clock)
+std::string BatchTimeStamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &tm);
+  return text;
+}
+
+bool BatchSummaries(std::FILE* out) { return Verbose() || isatty(fileno(out)); }
+
+void SayProgress(std::string_view program, std::string_view text) {
+  if (!BatchSummaries(stderr)) return;
+  EndImportMeters();
+  std::string line = (isatty(STDERR_FILENO) ? std::string() : BatchTimeStamp()) + std::string(program) + ": " +
+                     screen::Cp437ToUtf8(text) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+ImportMeter::ImportMeter(std::string program, std::FILE* out, Style style, Clock clock, Stamp stamp)
     : program_(std::move(program)),
       out_(out),
       bar_(style == Style::kBar || (style == Style::kAuto && isatty(fileno(out)))),
-      clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {}
+      clock_(clock ? std::move(clock) : Clock(SteadySeconds)),
+      stamp_(stamp ? std::move(stamp) : Stamp(BatchTimeStamp)),
+      lines_(style == Style::kLines || (style == Style::kAuto && !bar_ && Verbose())) {}
 
 ImportMeter::~ImportMeter() {
   End();
@@ -65,6 +90,7 @@ std::string ImportMeter::Estimate(uint64_t done, uint64_t total, double elapsed)
 
 void ImportMeter::Update(uint32_t records, uint64_t done, uint64_t total) {
   const double now = clock_();
+  if (!bar_ && !lines_) return;
   if (now - lastShown_ < (bar_ ? kBarInterval : kLineInterval)) return;
   lastShown_ = now;
   const double elapsed = now - started_;
@@ -72,7 +98,7 @@ void ImportMeter::Update(uint32_t records, uint64_t done, uint64_t total) {
     ShowBar(records, done, total, elapsed);
     return;
   }
-  std::string line = program_ + ": importing " + table_ + ".TXT: " + std::to_string(records) +
+  std::string line = stamp_() + program_ + ": importing " + table_ + ".TXT: " + std::to_string(records) +
                      (records == 1 ? " record" : " records");
   if (total > 0) line += " (" + std::to_string(std::min(done, total) * 100 / total) + "%)";
   if (std::string left = Estimate(done, total, elapsed); !left.empty()) line += ", about " + left + " left";

@@ -3,8 +3,9 @@
 // table, the records done and the time left:
 //  - on a terminal, one line rewritten in place, at most four times a second:
 //    "DBF001 [#######.............]   12345 records   4 min 10 s left";
-//  - otherwise (cron, a log file), a plain line every 10 seconds, so cron mail stays short:
-//    "kademgr: importing DBF001.TXT: 12345 records (35%), about 4 min 10 s left".
+//  - otherwise (cron, a log file) nothing, so a cron job that succeeds mails nothing; with
+//    -v a plain line every 10 seconds with the local time in front, for a log:
+//    "2027-01-01 03:10:00 kademgr: importing DBF001.TXT: 12345 records (35%), about 4 min 10 s left".
 // The time left is estimated from how much of the import text was read in the time so far.
 #pragma once
 
@@ -20,10 +21,18 @@ class ImportMeter {
  public:
   // Seconds on a steady clock.
   using Clock = std::function<double()>;
-  enum class Style { kAuto /* a bar when `out` is a terminal */, kBar, kLines };
+  // The time stamp in front of a plain line.
+  using Stamp = std::function<std::string()>;
+  enum class Style {
+    kAuto /* a bar when `out` is a terminal, else lines with -v, else nothing */,
+    kBar,
+    kLines,
+    kNone
+  };
 
   // An empty clock uses the system's steady clock.
-  ImportMeter(std::string program, std::FILE* out, Style style = Style::kAuto, Clock clock = {});
+  // An empty stamp uses BatchTimeStamp.
+  ImportMeter(std::string program, std::FILE* out, Style style = Style::kAuto, Clock clock = {}, Stamp stamp = {});
   ~ImportMeter();
   ImportMeter(const ImportMeter&) = delete;
   ImportMeter& operator=(const ImportMeter&) = delete;
@@ -46,9 +55,23 @@ class ImportMeter {
   std::FILE* out_;
   bool bar_;
   Clock clock_;
+  Stamp stamp_;
+  bool lines_;
   double started_ = 0, lastShown_ = 0;
   bool shown_ = false;  // the bar is on its line now
 };
+
+// The local time as a plain progress line begins with it: "2027-01-01 03:10:00 ".
+std::string BatchTimeStamp();
+
+// Whether a batch command writes its summaries (what each table gave, the closing line)
+// and its progress lines to `out`: on a terminal, or with -v. A cron job that succeeds stays
+// silent; warnings and failures are always written.
+bool BatchSummaries(std::FILE* out = stderr);
+
+// A progress line of a batch command ("Reading the door's reports ..."): on a terminal as
+// "PROGRAM: TEXT", with -v elsewhere with the time stamp in front, else nothing.
+void SayProgress(std::string_view program, std::string_view text);
 
 // Takes every bar off its line before another message is written on stderr.
 void EndImportMeters();

@@ -26,11 +26,13 @@ void BatchProgress::TableFinished(const TableReport& report) {
   meter_.End();
   std::string table = screen::Cp437ToUtf8(report.table);
   std::string line;
+  bool warns = false;
   switch (job_) {
     case Job::kImport:
       line = "imported " + table + ".TXT into " + table + ".DBF: " + std::to_string(report.records) +
              (report.records == 1 ? " record" : " records");
       if (HasProblem(report.findings)) line += "; some of the text was not stored as written, as told above";
+      warns = HasProblem(report.findings);
       break;
     case Job::kList:
       if (report.written)
@@ -42,13 +44,14 @@ void BatchProgress::TableFinished(const TableReport& report) {
       else
         line = "counted " + table + ".DBF but listed nothing: its listing style \"" +
                screen::Cp437ToUtf8(report.style) + "\" is neither MEMO nor PICKLIST";
+      warns = !report.written;
       break;
     case Job::kExtract:
       line = "extracted " + table + ": " + std::to_string(report.records) +
              (report.records == 1 ? " record" : " records");
       break;
   }
-  std::fprintf(out_, "%s: %s\n", program_.c_str(), line.c_str());
+  if (warns || summaries_) std::fprintf(out_, "%s: %s\n", program_.c_str(), line.c_str());
 }
 
 void BatchProgress::Finding(std::string_view file, const ImportFinding& finding) {

@@ -13,14 +13,25 @@
 namespace kade {
 
 // Plain lines on a stream (stderr in the batch commands), one per table: what was imported,
-// listed or extracted. Texts from tables appear with their control bytes as glyphs.
+// listed or extracted, when the summaries are shown (BatchSummaries: a terminal, or -v); a
+// line that warns (records cut, lines ignored, a table listed empty) and every notice are
+// always written. Texts from tables appear with their control bytes as glyphs.
 class BatchProgress : public JobProgress {
  public:
   enum class Job { kImport, kList, kExtract };
   // An import also shows how far it is (batch/batch_meter.h) on `out`.
   BatchProgress(std::string program, Job job, std::FILE* out = stderr,
-                ImportMeter::Style meterStyle = ImportMeter::Style::kAuto, ImportMeter::Clock clock = {})
-      : program_(std::move(program)), job_(job), out_(out), meter_(program_, out, meterStyle, std::move(clock)) {}
+                ImportMeter::Style meterStyle = ImportMeter::Style::kAuto, ImportMeter::Clock clock = {},
+                ImportMeter::Stamp stamp = {})
+      : program_(std::move(program)),
+        job_(job),
+        out_(out),
+        meter_(program_, out, meterStyle, std::move(clock), std::move(stamp)),
+        summaries_(BatchSummaries(out)) {}
+
+  // Whether the lines of tables without a warning are written (BatchSummaries by default).
+  bool ShowsSummaries() const { return summaries_; }
+  void ShowSummaries(bool on) { summaries_ = on; }
 
   void TableStarted(std::string_view table) override;
   void RecordDone(uint32_t recordNumber) override { records_ = recordNumber; }
@@ -43,6 +54,7 @@ class BatchProgress : public JobProgress {
   Job job_;
   std::FILE* out_;
   ImportMeter meter_;
+  bool summaries_;
   uint32_t records_ = 0;
   unsigned problems_ = 0;
   bool inTable_ = false;

@@ -60,6 +60,7 @@ void SayBatch(std::string_view program, std::string_view text) {
 
 int RunBatchJob(std::string_view program, const std::function<int()>& body, const BatchFailureText& failure,
                 const BatchStopText& stopped) {
+  SetInterruptEndsInOrder(true);
   try {
     return body();
   } catch (const StartupFileError& error) {

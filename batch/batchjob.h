@@ -69,7 +69,8 @@ using BatchStopText = std::function<std::string()>;
 // "PROGRAM: " + failure(error); both end with exit code 1. SIGTERM or SIGHUP end the job at
 // its next safe point as in the full-screen programs (files safe, exit steps run), but a
 // batch command, run by cron or a service manager, must not look successful: it writes
-// "PROGRAM: stopped by SIGTERM; " + stopped() and ends with exit code 1. Any other halt
+// "PROGRAM: stopped by SIGTERM; " + stopped() and ends with exit code 1; SIGINT (Ctrl-C on
+// the terminal the command runs on) ends it the same way. Any other halt
 // passes on unchanged.
 int RunBatchJob(std::string_view program, const std::function<int()>& body, const BatchFailureText& failure,
                 const BatchStopText& stopped = {});

@@ -7,6 +7,13 @@
 
 namespace kade {
 
+namespace {
+bool g_verbose = false;
+}  // namespace
+
+bool Verbose() { return g_verbose; }
+void SetVerbose(bool on) { g_verbose = on; }
+
 int ProgramMain(int argc, char** argv, const char* name, const char* version, const char* usage,
                 const std::function<int()>& noCommand, const std::vector<BatchCommand>& commands) {
   std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
@@ -18,6 +25,21 @@ int ProgramMain(int argc, char** argv, const char* name, const char* version, co
   if (command == "--version") {
     std::printf("%s %s\n", name, version);
     return 0;
+  }
+  const BatchCommand* chosen = nullptr;
+  for (const BatchCommand& c : commands)
+    if (command == c.word) chosen = &c;
+  if (chosen) {
+    std::vector<std::string> words;
+    for (const std::string& arg : args) {
+      if (arg == "--help" || arg == "-h") {
+        std::fputs(chosen->help, stdout);
+        return 0;
+      }
+      if (arg == "-v" || arg == "--verbose") SetVerbose(true);
+      else words.push_back(arg);
+    }
+    args = std::move(words);
   }
   std::size_t length = 0;
   if (!dos::WorkingFolderFits(length)) {
@@ -34,8 +56,7 @@ int ProgramMain(int argc, char** argv, const char* name, const char* version, co
   InstallSignalHandlers();
   return RunProgram([&]() -> int {
     if (command.empty()) return noCommand();
-    for (const BatchCommand& c : commands)
-      if (command == c.word) return c.run(args);
+    if (chosen) return chosen->run(args);
     std::fprintf(stderr, "%s: unknown command '%s'\n\n%s", name, command.c_str(), usage);
     return 2;
   });

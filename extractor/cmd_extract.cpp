@@ -39,7 +39,8 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
           return 1;
         }
         ExtractResult result = extract(path, progress);
-        std::printf("Created File: %s (%u %s)\n", screen::Cp437ToUtf8(result.createdFile).c_str(), result.records,
+        if (progress.ShowsSummaries())
+          std::printf("Created File: %s (%u %s)\n", screen::Cp437ToUtf8(result.createdFile).c_str(), result.records,
                     result.records == 1 ? "record" : "records");
         if (result.changedLines > 0)
           SayBatch("kadeext", OutputNameFor(path) + ": " + std::to_string(result.changedLines) +

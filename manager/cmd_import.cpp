@@ -20,7 +20,7 @@ int BatchImport(const std::vector<std::string>& args) {
       [&] {
         ManagerStartup(StartupMode::kBatch);
         unsigned count = ImportAllTextFiles(progress);
-        std::printf("%u import %s imported\n", count, count == 1 ? "text" : "texts");
+        if (progress.ShowsSummaries()) std::printf("%u import %s imported\n", count, count == 1 ? "text" : "texts");
         // Done, but some input is not in the tables as it was written: cron must hear of it.
         return progress.Problems() > 0 ? kExitNotAsWritten : 0;
       },

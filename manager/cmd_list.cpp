@@ -21,7 +21,8 @@ int BatchList(const std::vector<std::string>& args) {
       [&] {
         ManagerStartup(StartupMode::kBatch);
         unsigned count = ListAllDatabases(Str, progress, dos::Now());
-        std::printf("%s written: %u article %s listed\n", kListFileName, count, count == 1 ? "table" : "tables");
+        if (progress.ShowsSummaries())
+          std::printf("%s written: %u article %s listed\n", kListFileName, count, count == 1 ? "table" : "tables");
         return 0;
       },
       [&](const RunError& error) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch/batch_meter.h"
 #include "batch/batchjob.h"
 #include "articles/progress.h"
 #include "common/utils.h"
@@ -80,7 +81,8 @@ int BatchStats(const std::vector<std::string>& args) {
                 std::to_string(kControlRecordSize645) + " or " + std::to_string(kControlRecordSize725) +
                 " in its older forms)");
         StatisticsBook& book = TheStatistics();
-        if (!ReadStatistics(book, config.firmAreaBoard, config.messageBasePath, [] { Say(Str(res::ReadingStatisticsText)); })) {
+        if (!ReadStatistics(book, config.firmAreaBoard, config.messageBasePath,
+                            [] { SayProgress("kademgr", Str(res::ReadingStatisticsText)); })) {
           Say("the firm-area board " + std::to_string(config.firmAreaBoard) + " of the message base " +
               config.messageBasePath + " holds no messages");
           return 1;

@@ -21,16 +21,55 @@ const char kUsage[] =
     "  stats [--json | --html]\n"
     "                show the door's statistics reports from the message base, as\n"
     "                text, as a JSON document or as an HTML page with charts\n"
+    "  COMMAND --help  show the help of a command\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "\n"
     "Drive letters in the door's paths are mapped to host folders by KADE_DRIVES,\n"
     "for example KADE_DRIVES='C=/srv/bbs/c;D=/mnt/d'. See kademgr(1).\n";
 
+const char kImportHelp[] =
+    "Usage: kademgr import [-v]\n"
+    "Rebuilds every article table DBFnnn.DBF/.DBT of the current folder, the door's\n"
+    "folder, from its import text DBFnnn.TXT. A table is replaced only when its new\n"
+    "table is complete; one import at a time runs in a folder.\n"
+    "\n"
+    "  -v, --verbose  also without a terminal (cron), say what each text gave and how\n"
+    "                 far the import is (a line every 10 seconds, with the time)\n"
+    "\n"
+    "On a terminal it shows a bar and a line per table; without one it prints nothing\n"
+    "on success, only warnings and failures. Exit status 0 success, 1 failure, 2 wrong\n"
+    "usage, 3 when some input was not stored as written (each place is named).\n"
+    "See kademgr(1).\n";
+
+const char kListHelp[] =
+    "Usage: kademgr list [-v]\n"
+    "Writes every article table DBFnnn.DBF of the current folder, the door's folder,\n"
+    "into KADELST.TXT.\n"
+    "\n"
+    "  -v, --verbose  also without a terminal (cron), say what each table gave\n"
+    "\n"
+    "Without a terminal it prints nothing on success, only warnings and failures.\n"
+    "Exit status 0 success, 1 failure, 2 wrong usage. See kademgr(1).\n";
+
+const char kStatsHelp[] =
+    "Usage: kademgr stats [--json | --html] [-v]\n"
+    "Writes the door's statistics reports from the BBS's Hudson message base on\n"
+    "standard output: the newest report of every BBS and the counts per menu.\n"
+    "\n"
+    "  --json         one JSON document instead of the text (its fields are described\n"
+    "                 in the documents named by kademgr(1))\n"
+    "  --html         one self-contained HTML page with charts instead of the text\n"
+    "  -v, --verbose  also without a terminal (cron), say when the reading begins\n"
+    "\n"
+    "Exit status 0 success, 1 failure, 2 wrong usage. See kademgr(1).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return kade::ProgramMain(argc, argv, "kademgr", KADE_VERSION_TEXT, kUsage,
       [&] { return kade::RunFullScreenManager(argv[0]); },
-      {{"import", kade::BatchImport}, {"list", kade::BatchList}, {"stats", kade::BatchStats}});
+      {{"import", kade::BatchImport, kImportHelp},
+       {"list", kade::BatchList, kListHelp},
+       {"stats", kade::BatchStats, kStatsHelp}});
 }

@@ -99,11 +99,12 @@ ErrorHandler& Handler() {
 // Signal state: written by the handlers, read at safe points.
 volatile std::sig_atomic_t g_breakRequested = 0;
 volatile std::sig_atomic_t g_endRequested = 0;  // the signal number
+volatile std::sig_atomic_t g_interruptEnds = 0;
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
 
 void OnSignal(int sig) {
-  if (sig == SIGINT) {
+  if (sig == SIGINT && !g_interruptEnds) {
     g_breakRequested = 1;
   } else {
     if (g_endRequested) _exit(128 + sig);  // asked twice: stop now
@@ -210,6 +211,8 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
 }
+
+void SetInterruptEndsInOrder(bool on) { g_interruptEnds = on ? 1 : 0; }
 
 bool SignalPending() { return g_breakRequested || g_endRequested; }
 

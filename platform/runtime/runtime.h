@@ -89,9 +89,13 @@ bool HasExitStep(const std::string& name);
 // exception at a safe point (the event loop, job progress). A second TERM or HUP while one
 // is pending runs nothing more and ends the process at once.
 void InstallSignalHandlers();
+// A batch command has no Ctrl-C path: with this on, SIGINT ends it in order as SIGTERM
+// does (a SignalHalt naming SIGINT).
+void SetInterruptEndsInOrder(bool on);
 void PollSignals();
 bool SignalPending();
-// The halt (exit code 0) PollSignals raises for SIGTERM or SIGHUP: a batch command tells it
+// The halt (exit code 0) PollSignals raises for SIGTERM or SIGHUP (and SIGINT in a batch
+// command, see SetInterruptEndsInOrder): a batch command tells it
 // from other halts by its type and names the signal.
 class SignalHalt : public RunError {
  public:

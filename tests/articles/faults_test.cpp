@@ -77,7 +77,7 @@ class FaultsTest : public ::testing::Test {
 TEST_F(FaultsTest, TheSecondOfTwoImportsIsRefusedAndTheFirstCompletes) {
   test::WriteFile(File("DBF001.TXT"), ImportText(300, "First"));  // paced: about three seconds
   const auto started = Clock::now();
-  test::RunningProgram first(dir_.path(), "kademgr", {"import"});
+  test::RunningProgram first(dir_.path(), "kademgr", {"import", "-v"});
   ASSERT_TRUE(WaitFor(File("~DBF001.DBF"), first)) << "the first import never began to build";
   std::this_thread::sleep_until(started + std::chrono::milliseconds(500));
   ASSERT_TRUE(first.Running()) << "the first import ended before the second began";
@@ -268,14 +268,15 @@ TEST_F(FaultsTest, AListingLeavesTheMovesOfARunningImportAlone) {
   EXPECT_FALSE(test::Exists(File("KADELST.TXT")));
 }
 
-// SIGTERM or SIGHUP, as cron or a service manager sends them, during a paced import: the
-// import ends at the next record with its files safe, but not as a success.
+// SIGTERM or SIGHUP, as cron or a service manager sends them, or SIGINT (Ctrl-C), during a
+// paced import: the import ends at the next record with its files safe, but not as a
+// success, and the same sentence names each.
 TEST_F(FaultsTest, ASignalDuringAPacedImportEndsItWithExitCode1AndTheOldTable) {
   test::WriteFile(File("DBF001.TXT"), ImportText(1, "Old"));
   ASSERT_EQ(Run({"import"}).code, 0);
   const std::string oldTable = test::ReadFile(File("DBF001.DBF")), oldMemo = test::ReadFile(File("DBF001.DBT"));
   test::WriteFile(File("DBF001.TXT"), ImportText(3000, "New"));  // paced: half a minute
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(sig);
     test::RunningProgram import(dir_.path(), "kademgr", {"import"});
     ASSERT_TRUE(WaitFor(File("~DBF001.DBF"), import)) << "the import never began to build";
@@ -285,7 +286,7 @@ TEST_F(FaultsTest, ASignalDuringAPacedImportEndsItWithExitCode1AndTheOldTable) {
     EXPECT_EQ(import.EndSignal(), 0) << "it ends in order, not by the signal";
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_EQ(run.out, "");
-    const std::string name = sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    const std::string name = SignalName(sig);
     EXPECT_NE(run.err.find("kademgr: stopped by " + name + "; DBF001 was left as it was\n"), std::string::npos) << run.err;
     EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
     EXPECT_EQ(test::ReadFile(File("DBF001.DBT")), oldMemo);

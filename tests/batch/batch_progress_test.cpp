@@ -9,13 +9,19 @@
 namespace kade {
 namespace {
 
+// A line per table; control bytes of a table's text shown as glyphs. Without a terminal
+// and -v (cron) only the lines that warn.
 TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
+  for (bool summaries : {true, false}) {
+  SCOPED_TRACE(summaries ? "summaries" : "quiet");
   char* buffer = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
   ASSERT_NE(out, nullptr);
   {
     BatchProgress importing("kademgr", BatchProgress::Job::kImport, out);
+    EXPECT_FALSE(importing.ShowsSummaries()) << "a stream that is no terminal, without -v";
+    importing.ShowSummaries(summaries);
     TableReport r;
     r.table = "DBF001";
     r.records = 12;
@@ -30,6 +36,7 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
     importing.TableFinished(lost);
     EXPECT_EQ(importing.Problems(), 2u);  // the note is none
     BatchProgress listing("kademgr", BatchProgress::Job::kList, out);
+    listing.ShowSummaries(summaries);
     r.style = "\x1b[2J";
     r.written = false;
     listing.TableFinished(r);
@@ -37,7 +44,8 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
   std::fclose(out);
   std::string text(buffer, size);
   std::free(buffer);
-  EXPECT_NE(text.find("kademgr: imported DBF001.TXT into DBF001.DBF: 12 records\n"), std::string::npos);
+  EXPECT_EQ(text.find("kademgr: imported DBF001.TXT into DBF001.DBF: 12 records\n") != std::string::npos, summaries)
+      << text;
   EXPECT_NE(text.find("DBF002.TXT:4: the record from here to the end of the text has no end line (@) and was "
                       "not stored\nDBF002.TXT:2: note: the record has no description lines: the PICKLIST listing "
                       "skips it\ndbf002.txt: not imported\nkademgr: imported DBF002.TXT into DBF002.DBF: 1 record; "
@@ -46,6 +54,7 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
       << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_NE(text.find("\xe2\x86\x90[2J"), std::string::npos);  // ESC shown as its glyph
+  }
 }
 
 // A paced import of 2,500 records at 100 a second, its text read evenly.
@@ -55,7 +64,9 @@ std::string MeterOutput(ImportMeter::Style style) {
   std::FILE* out = open_memstream(&buffer, &size);
   double now = 100;
   {
-    BatchProgress importing("kademgr", BatchProgress::Job::kImport, out, style, [&now] { return now; });
+    BatchProgress importing("kademgr", BatchProgress::Job::kImport, out, style, [&now] { return now; },
+                            [] { return std::string("2027-01-01 03:10:00 "); });
+    importing.ShowSummaries(style != ImportMeter::Style::kAuto);
     importing.TableStarted("DBF007");
     for (uint32_t record = 1; record <= 2500; ++record) {
       now += 0.01;
@@ -73,11 +84,14 @@ std::string MeterOutput(ImportMeter::Style style) {
   return text;
 }
 
-TEST(BatchProgress, AnImportWithoutATerminalWritesAPlainLineEveryTenSeconds) {
+// Without a terminal (cron): with -v a plain line every 10 seconds with the time in
+// front, for a log; without it nothing at all.
+TEST(BatchProgress, AnImportWithoutATerminalWritesAPlainLineEveryTenSecondsWithVerbose) {
   EXPECT_EQ(MeterOutput(ImportMeter::Style::kLines),
-            "kademgr: importing DBF007.TXT: 1000 records (40%), about 15 s left\n"
-            "kademgr: importing DBF007.TXT: 2000 records (80%), about 5 s left\n"
+            "2027-01-01 03:10:00 kademgr: importing DBF007.TXT: 1000 records (40%), about 15 s left\n"
+            "2027-01-01 03:10:00 kademgr: importing DBF007.TXT: 2000 records (80%), about 5 s left\n"
             "kademgr: imported DBF007.TXT into DBF007.DBF: 2500 records\n");
+  EXPECT_EQ(MeterOutput(ImportMeter::Style::kAuto), "") << "a stream that is no terminal, without -v";
 }
 
 TEST(BatchProgress, AnImportOnATerminalRewritesOneBarAndClearsIt) {

@@ -61,7 +61,11 @@ TEST_F(BatchCommandTest, ImportListAndExtractInTheDoorFolder) {
   test::WriteFile(dir_.File("DBF001.TXT"), "@NO_TAX\r\n@KADETYPE=MEMO\r\nA\r\nGroup\r\n1.00\r\nOne\r\n@\r\n");
   test::WriteFile(dir_.File("DBF002.TXT"), "@KADETYPE=PICKLIST\r\nB\r\nOther\r\n2.00\r\nTwo\r\n@\r\nC\r\n\r\n3\r\nX\r\n@\r\n");
 
-  Outcome import = Start("kademgr import");
+  // Without a terminal (cron) success prints nothing; -v gives the summaries.
+  Outcome quiet = Start("kademgr import");
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  Outcome import = Start("kademgr import -v");
   EXPECT_EQ(import.code, 0) << import.err;
   EXPECT_EQ(import.out, "2 import texts imported\n");
   EXPECT_NE(import.err.find("imported DBF001.TXT into DBF001.DBF: 1 record\n"), std::string::npos) << import.err;
@@ -85,18 +89,48 @@ TEST_F(BatchCommandTest, ImportListAndExtractInTheDoorFolder) {
   fs::remove(dir_.File("DBF003.DBF"));
   fs::remove(dir_.File("DBF003.DBT"));
 
-  Outcome list = Start("kademgr list");
+  Outcome quietList = Start("kademgr list");
+  EXPECT_EQ(quietList.code, 0) << quietList.err;
+  EXPECT_EQ(quietList.out + quietList.err, "");
+  Outcome list = Start("kademgr list --verbose");
   EXPECT_EQ(list.code, 0) << list.err;
   EXPECT_EQ(list.out, "KADELST.TXT written: 2 article tables listed\n");
+  EXPECT_NE(list.err.find("kademgr: listed DBF002.DBF (PICKLIST style): 2 records\n"), std::string::npos) << list.err;
   std::string lst = test::ReadFile(dir_.File("KADELST.TXT"));
   EXPECT_NE(lst.find("Group\r\n\xC4\xC4\xC4\xC4\xC4\r\n"), std::string::npos);
   EXPECT_NE(lst.find("Two" + std::string(53, ' ') + "  " + std::string(8, ' ') + "2.00\r\n"), std::string::npos);
 
   fs::create_directories(dir_.File("out"));
-  Outcome door = Start("kadeext door ../DBF002.DBF", dir_.File("out"));
+  Outcome quietDoor = Start("kadeext door ../DBF002.DBF", dir_.File("out"));
+  EXPECT_EQ(quietDoor.code, 0) << quietDoor.err;
+  EXPECT_EQ(quietDoor.out + quietDoor.err, "");
+  Outcome door = Start("kadeext door -v ../DBF002.DBF", dir_.File("out"));
   EXPECT_EQ(door.code, 0) << door.err;
   EXPECT_EQ(door.out, "Created File: " + dir_.File("out/DBF002.CVT") + " (2 records)\n");
   EXPECT_NE(test::ReadFile(dir_.File("out/DBF002.CVT")).find("@KADETYPE=PICKLIST  \r\nB"), std::string::npos);
+}
+
+// Each command's own help, wherever --help stands after the command word: on stdout,
+// exit 0, nothing read or created in the folder.
+TEST_F(BatchCommandTest, CommandHelpOnStdoutWithExitCode0) {
+  const struct {
+    const char* words;
+    const char* begins;
+  } cases[] = {
+      {"kademgr import --help", "Usage: kademgr import [-v]\n"},
+      {"kademgr list -h", "Usage: kademgr list [-v]\n"},
+      {"kademgr stats --json --help", "Usage: kademgr stats [--json | --html] [-v]\n"},
+      {"kadeext door --help", "Usage: kadeext door [-v] FILE\n"},
+      {"kadeext xarvo DBF001.DBF -h", "Usage: kadeext xarvo [-v] FILE\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    Outcome help = Start(c.words);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind(c.begins, 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 TEST_F(BatchCommandTest, FailuresAndWrongUsage) {
@@ -214,7 +248,7 @@ TEST_F(BatchCommandTest, ImportKilledHalfWayLeavesTheOldTable) {
   EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBT")), oldMemo);
   EXPECT_TRUE(test::Exists(aside));  // the half-built table, under a name nobody looks for
 
-  Outcome list = Start("kademgr list");
+  Outcome list = Start("kademgr list -v");
   EXPECT_EQ(list.code, 0) << list.err;
   EXPECT_EQ(list.out, "KADELST.TXT written: 1 article table listed\n");
   EXPECT_NE(test::ReadFile(dir_.File("KADELST.TXT")).find("Old line"), std::string::npos);

@@ -203,12 +203,14 @@ TEST_F(StatsCommandTest, PrintsTheReportsAsTextOrJson) {
   WriteConfigFile(base_);
   WriteControlFile();
   WriteBase();
-  ASSERT_EQ(Run("stats"), 0) << err_;
+  ASSERT_EQ(Run("stats -v"), 0) << err_;
   EXPECT_NE(out_.find("Sysop         : Mara Jensen\n"), std::string::npos) << out_;
   EXPECT_NE(out_.find("Downloads       :     6\n"), std::string::npos) << out_;
-  EXPECT_NE(err_.find("Reading"), std::string::npos) << "the progress line goes to stderr: " << err_;
+  EXPECT_NE(err_.find(" kademgr: Reading"), std::string::npos) << "the progress line goes to stderr, with the time: "
+                                                               << err_;
   EXPECT_EQ(out_.find("Reading"), std::string::npos) << out_;
   ASSERT_EQ(Run("stats --json"), 0) << err_;
+  EXPECT_EQ(err_, "") << "no terminal and no -v: nothing but the report";
   EXPECT_NE(out_.find("\"options\": {\"door_entries\": 3, \"messages_sent\": 4, \"orders_sent\": 5, "
                       "\"order_downloads\": 7, \"downloads\": 6},"),
             std::string::npos)
