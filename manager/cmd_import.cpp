@@ -20,8 +20,10 @@ int BatchImport(const std::vector<std::string>& args) {
       [&] {
         ManagerStartup(StartupMode::kBatch);
         unsigned count = ImportAllTextFiles(progress);
-        if (progress.ShowsSummaries()) std::printf("%u import %s imported\n", count, count == 1 ? "text" : "texts");
-        // Done, but some input is not in the tables as it was written: cron must hear of it.
+        // Done, but some input is not in the tables as it was written: cron must hear of it,
+        // summary included.
+        if (progress.ShowsSummaries() || progress.Problems() > 0)
+          std::printf("%u import %s imported\n", count, count == 1 ? "text" : "texts");
         return progress.Problems() > 0 ? kExitNotAsWritten : 0;
       },
       [&](const RunError& error) {
