@@ -1,6 +1,5 @@
 #include "door/config_paths.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "common/utils.h"
@@ -10,16 +9,7 @@ namespace kade {
 
 namespace {
 
-bool EndsWithSeparator(std::string_view text) {
-  return !text.empty() && (text.back() == '\\' || text.back() == '/');
-}
-
-// The DOS name characters, with the slash taken as the separator it is to the DOS layer.
-bool ValidPathText(std::string_view text) {
-  std::string dosForm(text);
-  std::replace(dosForm.begin(), dosForm.end(), '/', '\\');
-  return ValidPathChars(dosForm);
-}
+bool EndsWithSeparator(std::string_view text) { return !text.empty() && text.back() == '\\'; }
 
 PathVerdict FromDosCode(uint16_t code) {
   if (code == dos::kOk) return PathVerdict::kAccepted;
@@ -31,12 +21,12 @@ PathVerdict FromDosCode(uint16_t code) {
 PathVerdict CheckDirectoryPath(std::string& text, std::size_t maxLength) {
   text = TrimLeft(TrimRight(text));
   if (text.empty()) return PathVerdict::kAccepted;
-  if (!ValidPathText(text)) return PathVerdict::kRefused;
+  if (!ValidPathChars(text)) return PathVerdict::kRefused;
   if (!EndsWithSeparator(text)) {
     // No room for the separator: refused rather than cut, so the stored path is always
     // the directory the sysop typed.
     if (text.size() + 1 > maxLength) return PathVerdict::kRefused;
-    text += text.front() == '/' ? '/' : '\\';
+    text += '\\';
   }
   std::vector<dos::DirEntry> found;
   const PathVerdict verdict = FromDosCode(dos::FindFiles(text + "*.*", 0, found));
@@ -47,7 +37,7 @@ PathVerdict CheckDirectoryPath(std::string& text, std::size_t maxLength) {
 PathVerdict CheckLogFilePath(std::string& text) {
   text = TrimLeft(TrimRight(text));
   if (text.empty()) return PathVerdict::kAccepted;
-  if (!ValidPathText(text)) return PathVerdict::kRefused;
+  if (!ValidPathChars(text)) return PathVerdict::kRefused;
   if (FileOpens(text)) return PathVerdict::kAccepted;
   if (EndsWithSeparator(text)) return PathVerdict::kRefused;
   // Only a name that does not exist at all is created; CreateNew refuses in the same step

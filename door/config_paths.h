@@ -3,8 +3,9 @@
 //
 // The paths are the door's DOS paths ("c:\ra\msgbase\"); every check goes through
 // kade::dos, so KADE_DRIVES decides where a drive letter lives, names match case-blind and
-// a drive that the setting does not map is refused with its own verdict. A host path
-// ("/srv/bbs/ra/bin") is taken as the DOS layer takes it: a slash counts as a separator.
+// a drive that the setting does not map is refused with its own verdict. The door reads
+// these paths as DOS paths, so only DOS name characters pass (ValidPathChars): a slash,
+// and with it a host path ("/srv/bbs/ra/bin" or "c:/ra/bin/"), is refused.
 // Nothing here draws on the screen.
 #pragma once
 

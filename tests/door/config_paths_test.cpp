@@ -59,9 +59,10 @@ TEST_F(ConfigPathsTest, DirectoriesMustExistAndHoldAFile) {
   const PathCase cases[] = {
       {"c:\\ra\\bin", "c:\\ra\\bin\\", PathVerdict::kAccepted},
       {"  C:\\RA\\BIN\\  ", "C:\\RA\\BIN\\", PathVerdict::kAccepted},
-      {"c:/ra/bin", "c:/ra/bin\\", PathVerdict::kAccepted},
-      {"@/RA/bin", "@/RA/bin/", PathVerdict::kAccepted},
-      {"@/ra/bin/", "@/ra/bin/", PathVerdict::kAccepted},
+      // The door reads DOS paths: a slash is no DOS name character, nor is a host path one.
+      {"c:/ra/bin", "c:/ra/bin", PathVerdict::kRefused},
+      {"c:\\ra/bin\\", "c:\\ra/bin\\", PathVerdict::kRefused},
+      {"@/RA/bin", "@/RA/bin", PathVerdict::kRefused},
       {"", "", PathVerdict::kAccepted},
       {"    ", "", PathVerdict::kAccepted},
       {"c:\\ra\\empty", "c:\\ra\\empty\\", PathVerdict::kRefused},
@@ -125,9 +126,11 @@ TEST_F(ConfigPathsTest, LogFileIsReadOrCreatedOnlyWhenNoFileOfThatNameExists) {
   EXPECT_EQ(CheckLogFilePath(fresh), PathVerdict::kAccepted);
   ASSERT_TRUE(fs::exists(root_ + "/RA/log/NEW.LOG")) << "created empty, in upper case as DOS stores it";
   EXPECT_EQ(fs::file_size(root_ + "/RA/log/NEW.LOG"), 0u);
-  std::string host = root_ + "/RA/log/host.log";
-  EXPECT_EQ(CheckLogFilePath(host), PathVerdict::kAccepted);
-  EXPECT_TRUE(fs::exists(root_ + "/RA/log/HOST.LOG"));
+  std::string slashed = "c:/ra/log/new2.log", host = root_ + "/RA/log/host.log";
+  EXPECT_EQ(CheckLogFilePath(slashed), PathVerdict::kRefused);
+  EXPECT_EQ(CheckLogFilePath(host), PathVerdict::kRefused);
+  EXPECT_FALSE(fs::exists(root_ + "/RA/log/NEW2.LOG"));
+  EXPECT_FALSE(fs::exists(root_ + "/RA/log/HOST.LOG"));
 }
 
 TEST_F(ConfigPathsTest, ExistingUnreadableLogIsRefusedAndNotEmptied) {
