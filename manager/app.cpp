@@ -141,16 +141,30 @@ TMenuBar* TManagerApp::InitMenuBar(TRect r) {
 
 TStatusLine* TManagerApp::InitStatusLine(TRect r) {
   r.a.y = r.b.y - 1;
-  return new TStatusLine(r, {{0, 0xFFFF,
-                              {{Str(res::StatusExit), AltCode('X'), cmQuit},
-                               {Str(res::StatusHelp), kbF1, cmHelp},
-                               {Str(res::StatusClose), kbAltF3, cmClose},
-                               {Str(res::StatusZoom), kbF5, cmZoom},
-                               {"", kbF10, cmMenu},
-                               {"", kbCtrlF5, cmResize},
-                               // The framework's keys to go round the windows on the desktop.
-                               {"", kbF6, cmNext},
-                               {"", kbShiftF6, cmPrev}}}});
+  const std::vector<TStatusItem> hidden = {{"", kbF10, cmMenu},
+                                           {"", kbCtrlF5, cmResize},
+                                           // The framework's keys to go round the windows on the desktop.
+                                           {"", kbF6, cmNext},
+                                           {"", kbShiftF6, cmPrev}};
+  auto with = [&](std::vector<TStatusItem> items) {
+    items.insert(items.end(), hidden.begin(), hidden.end());
+    return items;
+  };
+  return new TStatusLine(
+      r, {// The log viewer in front: its keys to find text.
+          {hcLogViewer, hcLogViewer,
+           with({{Str(res::StatusHelp), kbF1, cmHelp},
+                 {Str(res::StatusFind), CtrlCode('F'), cmLogFind},
+                 {Str(res::StatusFindNext), kbF3, cmLogFindNext},
+                 {Str(res::StatusFindPrevious), kbShiftF3, cmLogFindPrevious},
+                 {Str(res::StatusClose), kbAltF3, cmClose},
+                 {"", AltCode('X'), cmQuit},
+                 {"", kbF5, cmZoom}})},
+          {0, 0xFFFF,
+           with({{Str(res::StatusExit), AltCode('X'), cmQuit},
+                 {Str(res::StatusHelp), kbF1, cmHelp},
+                 {Str(res::StatusClose), kbAltF3, cmClose},
+                 {Str(res::StatusZoom), kbF5, cmZoom}})}});
 }
 
 void TManagerApp::OutOfMemory() { ErrorMessage(res::OutOfMemoryText); }

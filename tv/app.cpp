@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 
@@ -75,7 +77,42 @@ uint8_t ToShades(uint8_t a, bool mono) {
   return 0x07;
 }
 
+std::vector<TIdleTask*>& IdleTasks() {
+  static std::vector<TIdleTask*> tasks;
+  return tasks;
+}
+bool idleTurnRunning = false;
+
 }  // namespace
+
+void AddIdleTask(TIdleTask* task) {
+  auto& tasks = IdleTasks();
+  if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) tasks.push_back(task);
+}
+
+void RemoveIdleTask(TIdleTask* task) {
+  auto& tasks = IdleTasks();
+  tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
+}
+
+int RunIdleTasks() {
+  if (idleTurnRunning) return kNoIdleTurn;
+  idleTurnRunning = true;
+  int wait = kNoIdleTurn;
+  // A copy: a turn may end a task (a window closed by what it shows).
+  const std::vector<TIdleTask*> tasks = IdleTasks();
+  try {
+    for (TIdleTask* t : tasks) {
+      const auto& now = IdleTasks();
+      if (std::find(now.begin(), now.end(), t) != now.end()) wait = std::min(wait, t->IdleTurn());
+    }
+  } catch (...) {
+    idleTurnRunning = false;
+    throw;
+  }
+  idleTurnRunning = false;
+  return wait;
+}
 
 const TPalette& StandardAppPalette(AppPalette mode) {
   static const std::array<TPalette, 3> all = [] {
@@ -286,12 +323,14 @@ void TProgram::GetEvent(TEvent& event) {
     event = TEvent{};
     if (input_.empty()) {
       Idle();
+      const int taskWait = RunIdleTasks();
       ResetCursor();
       screen::PresentNow();
       // Wake for the clock at the next full second; while a button is held, often enough
-      // for the auto-repeat of mouse events.
+      // for the auto-repeat of mouse events; sooner when an idle task asks.
       int timeout = 1000 - static_cast<int>(terminal_.NowMs() % 1000) + 2;
       if (buttons_) timeout = 100;
+      timeout = std::min(timeout, std::max(0, taskWait));
       std::vector<term::InputEvent> got;
       terminal_.Wait(timeout, got);
       for (auto& g : got) input_.push_back(g);

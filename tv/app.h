@@ -2,9 +2,10 @@
 //
 // TProgram owns the terminal's screen: it starts the back end when constructed and gives
 // the terminal back when destroyed. Its GetEvent is the one place that waits for input: it
-// runs Idle, shows what changed on the screen, then waits on the terminal and the run
-// time's wake-up descriptor, at most until the next full second (for the clock), so a
-// program that nobody uses does not use the CPU. Signals of the run time (INT, TERM, HUP)
+// runs Idle and the idle tasks, shows what changed on the screen, then waits on the
+// terminal and the run time's wake-up descriptor, at most until the next full second (for
+// the clock) or the next turn an idle task asked for, so a program that nobody uses does
+// not use the CPU. Signals of the run time (INT, TERM, HUP)
 // are turned into their run-time errors right there.
 //
 // A derived application calls Init() at the end of its constructor, which builds the
@@ -26,6 +27,23 @@ class TStatusLine;
 class TDesktop;
 class TWindow;
 class TDialog;
+
+// Work done in the background of the event loop (a file counted on, a file watched):
+// before the loop waits for input it gives every task a turn. A turn returns how many
+// milliseconds may pass before the next one: 0 when the task has more to do at once
+// (the loop then only looks for input and goes on), kNoIdleTurn when it needs none. Turns
+// are never nested: while a turn runs a modal view of its own, no task gets another.
+class TIdleTask {
+ public:
+  virtual ~TIdleTask() = default;
+  virtual int IdleTurn() = 0;
+};
+inline constexpr int kNoIdleTurn = 1 << 30;
+// A task takes part from AddIdleTask until RemoveIdleTask (its destructor's job).
+void AddIdleTask(TIdleTask* task);
+void RemoveIdleTask(TIdleTask* task);
+// Gives every task its turn; returns the shortest wait they asked for.
+int RunIdleTasks();
 
 // Palette modes.
 enum AppPalette { apColor = 0, apBlackWhite = 1, apMonochrome = 2 };

@@ -585,11 +585,12 @@ uint16_t OpenLockFile(std::string_view name, int& handle) {
   return Adopt(fd, 2, handle);
 }
 
-bool IsSameFile(std::string_view name, int handle) {
+bool IsSameFile(std::string_view name, int handle, Links links) {
   std::string host;
   if (ResolveExisting(name, host) != kOk) return false;
   struct stat named {}, open {};
-  return lstat(host.c_str(), &named) == 0 && fstat(handle, &open) == 0 && named.st_ino == open.st_ino &&
+  const int got = links == Links::kFollow ? stat(host.c_str(), &named) : lstat(host.c_str(), &named);
+  return got == 0 && fstat(handle, &open) == 0 && named.st_ino == open.st_ino &&
          named.st_dev == open.st_dev;
 }
 

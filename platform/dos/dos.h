@@ -128,8 +128,9 @@ uint16_t CreateNew(std::string_view name, int& handle);
 // through a link (a link or no regular file: 5). A file it creates may be opened by every
 // user (mode 0666), so that the runs of other users (cron, the BBS user) can lock it too.
 uint16_t OpenLockFile(std::string_view name, int& handle);
-// True when `name` (not following a link) is the very file open as `handle`.
-bool IsSameFile(std::string_view name, int handle);
+// True when `name` is the very file open as `handle`: a link at the name is not (kRefuse),
+// or is followed to the file it points at (kFollow).
+bool IsSameFile(std::string_view name, int handle, Links links = Links::kRefuse);
 // Gives the file open as `handle` the owner, group and permission bits of the file `like`
 // (followed through a link): a new version of a file keeps what the old one had, so the
 // programs of another user (the door) can still open it. Best effort: an owner this user

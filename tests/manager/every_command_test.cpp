@@ -181,6 +181,15 @@ TEST_F(EveryCommandTest, EveryMenuAndStatusLineCommandOpensSomething) {
         term.Key(kbEsc);
         term.Then([&] { EXPECT_FALSE(TProgram::menuActive); });
         break;
+      case cmLogFind:
+      case cmLogFindNext:
+      case cmLogFindPrevious:
+        // With no text looked for yet, each of them asks for one.
+        term.Then([&] { TLogViewer::findText.clear(); });
+        term.Key(s.keyCode);
+        term.Then([&] { EXPECT_TRUE(term.Shows(Str(res::LogFindTitle))) << "the find dialog\n" << term.Text(); });
+        term.Key(kbEsc);
+        break;
       case cmClose:
         break;  // below, after the others used the window
       case cmNext:

@@ -24,13 +24,14 @@ std::vector<uint16_t> KeysInUse() {
   range(1, 8);
   range(12, 12);
   range(1101, 1105);
-  range(1201, 1204);
+  range(1201, 1207);
   range(1300, 1301);
   range(1303, 1320);
   range(1401, 1413);
   range(1501, 1501);
   range(1601, 1611);
   range(1701, 1713);
+  range(1801, 1804);
   range(6101, 6107);
   range(6201, 6209);
   range(6501, 6511);
@@ -97,7 +98,8 @@ TEST_F(ResourcesTest, HotKeysDifferWithinEachMenuAndDialog) {
   }
   // Status-line items mark the whole key they name.
   const std::pair<uint16_t, const char*> status[] = {
-      {1201, "~Alt-X~ "}, {1202, "~F1~ "}, {1203, "~Alt-F3~ "}, {1204, "~F5~ "}};
+      {1201, "~Alt-X~ "}, {1202, "~F1~ "},     {1203, "~Alt-F3~ "},
+      {1204, "~F5~ "},    {1205, "~Ctrl-F~ "}, {1206, "~F3~ "}, {1207, "~Shift-F3~ "}};
   for (auto [key, start] : status) EXPECT_EQ(Str(key).rfind(start, 0), 0u) << key << " " << Str(key);
   // Texts that are a button and a dialog title at once carry no marks.
   for (uint16_t key : {6504, 6505}) EXPECT_EQ(Str(key).find('~'), std::string::npos) << key;

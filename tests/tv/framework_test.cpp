@@ -488,5 +488,33 @@ TEST(StaticText, WrapsWordsAndCentres) {
   app.Run();
 }
 
+// An idle task gets a turn each time the loop goes idle, and the loop sleeps no longer
+// than the task asked (the headless clock moves on only as far as the loop waits); a task
+// taken out gets no more turns.
+TEST_F(FrameworkTest, IdleTasksGetTheirTurnsWhenTheyAskedForThem) {
+  struct Task : TIdleTask {
+    int IdleTurn() override {
+      at.push_back(TProgram::application->terminal().NowMs());
+      return 250;
+    }
+    std::vector<uint64_t> at;
+  } task;
+  TestApp app(term);
+  term.Then([&] {
+    task.at.clear();
+    AddIdleTask(&task);
+  });
+  term.Pause(1000);  // the loop waits as it did before the task came: its first turn at 1000
+  term.Pause(1000);
+  term.Then([&] {
+    EXPECT_EQ(task.at, (std::vector<uint64_t>{1000, 1250, 1500, 1750, 2000}));
+    RemoveIdleTask(&task);
+    task.at.clear();
+  });
+  term.Pause(1000);
+  term.Then([&] { EXPECT_TRUE(task.at.empty()); });
+  RunApp(app);
+}
+
 }  // namespace
 }  // namespace kade::tv
