@@ -1,16 +1,65 @@
 #include "articles/areas.h"
 
+#include <chrono>
+#include <thread>
+
+#include "articles/import.h"
+#include "common/refusal.h"
 #include "engine/engine_errors.h"
 #include "engine/workareas.h"
+#include "platform/dos/file_handle.h"
 #include "platform/runtime/runtime.h"
 
 namespace kade {
+
+namespace {
+
+// How often a table replaced while it was opened is opened again, the pauses growing.
+constexpr int kPairTries = 20;
+constexpr int kPairPauseMillis = 10;
+
+// True when the table now in the current area was opened from the file `pinned` holds,
+// that file still has the table's name, and no move into place is under way: then its memo
+// file is the one that import moved in with it. The order counts: an import moves the memo
+// file first and the table last, marked as pending in between.
+bool OpenedFromOneImport(const std::string& table, const dos::FileHandle& pinned) {
+  AreaTable* opened = CurrentTable();
+  if (opened == nullptr || !opened->IsOpen()) return true;  // nothing was opened to mix up
+  return dos::SameFile(opened->Handle(), pinned.get()) && !MovePending(table) &&
+         dos::IsSameFile(table + ".DBF", pinned.get(), dos::Links::kFollow);
+}
+
+}  // namespace
 
 void UseTableInAreaOne(std::string_view name) {
   SelectArea(1);
   UseTable(name);
   if (AreaTable* table = CurrentTable()) table->SetCache(true);
   GoTop();
+}
+
+void UseImportedTableInAreaOne(std::string_view table, JobProgress& progress) {
+  const std::string name(table);
+  for (int attempt = 1;; ++attempt) {
+    FinishInterruptedMoves(progress, name);
+    // Held while the engine opens the table, so the file it opens cannot be replaced and
+    // come back under the same identity unnoticed.
+    dos::FileHandle pinned;
+    if (pinned.Open(name + ".DBF", 0x40) != 0) {
+      UseTableInAreaOne(name);  // reports why the table cannot be opened
+      return;
+    }
+    if (!MovePending(name)) {
+      UseTableInAreaOne(name);
+      if (OpenedFromOneImport(name, pinned)) return;
+      UseTable("");
+    }
+    if (attempt == kPairTries)
+      throw JobRefused(dos::kLockViolation, name + " was replaced by an import again and again while it was opened, " +
+                                                "so it was not read; try again when the imports in this folder are done");
+    PollSignals();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPairPauseMillis * attempt));
+  }
 }
 
 AreasClosedAtEnd::~AreasClosedAtEnd() { CloseAllAreas(); }

@@ -4,11 +4,22 @@
 #include <string>
 #include <string_view>
 
+#include "articles/progress.h"
+
 namespace kade {
 
 // SelectArea(1), UseTable(name) with the read cache on (the jobs read every record in
 // order, so whole runs of records come in one read), GoTop.
 void UseTableInAreaOne(std::string_view name);
+
+// UseTableInAreaOne for a table of a folder where an import may replace it meanwhile (the
+// listing, the extractions): the table file and the memo file that are opened belong to
+// one import. The table's own stopped move is finished first (FinishInterruptedMoves);
+// then the table file is held open while the engine opens the pair, and the pair is kept
+// only when the table file is still the one at its name and no move into place is under
+// way; otherwise it is opened again a moment later. Raises JobRefused, naming the table,
+// when imports keep replacing it for a few seconds.
+void UseImportedTableInAreaOne(std::string_view table, JobProgress& progress);
 
 // Closes every work area when it goes out of scope, so a failing table leaves none open.
 class AreasClosedAtEnd {

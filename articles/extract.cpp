@@ -75,14 +75,12 @@ ExtractResult Extract(std::string_view path, JobProgress& progress,
   ImportTextWriter writer(output);
   DirectorySwitch switched(dir);
   std::string table = TableNameOf(file);
-  // An import of this table stopped between its two renames left its old table beside the
-  // new memo file: the move is finished first (or the extraction refused with a sentence),
-  // so no table is read with the memo file of another.
-  FinishInterruptedMoves(progress, table);
   progress.TableStarted(table);
   {
     AreasClosedAtEnd closed;
-    UseTableInAreaOne(table);
+    // The table file and memo file of one import: a move stopped half-way is finished first
+    // (or the extraction refused with a sentence), one under way is waited for.
+    UseImportedTableInAreaOne(table, progress);
     result.records = extract(writer, result);
   }
   result.changedLines = writer.ChangedLines();

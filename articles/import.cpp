@@ -15,6 +15,7 @@
 #include "engine/datafile.h"
 #include "engine/dbfcreator.h"
 #include "engine/dbftable.h"
+#include "engine/lockretry.h"
 #include "engine/uniquename.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
@@ -70,6 +71,36 @@ void ClearLeftover(const std::string& name, std::string_view table) {
   CheckIo(dos::Erase(name));
 }
 
+// The whole-file lock of the table that is about to be replaced, taken as the door's writers
+// take it (the region of DbfFile::LockFile, with the engine's retries) and held while the
+// new table moves into place: a record the door writes under that lock would otherwise go
+// to a file that no longer has the table's name. A table the door keeps locked is refused
+// (TableLocked) and left as it was. Nothing to lock when there is no old table.
+class OldTableLock {
+ public:
+  OldTableLock(const std::string& file, const std::string& table) {
+    if (dos::KindOf(file) == dos::EntryKind::kNone) return;
+    CheckIo(handle_.Open(file, 0x42));
+    const int handle = handle_.get();
+    uint16_t code = 0;
+    RetryLock(kTableLockTries, kTableLockPauseMicros, [&] {
+      code = dos::LockRegion(handle, kLockBase, kLockBase - 1);
+      return code != dos::kLockViolation;
+    });
+    // A file system without byte-range locks has nobody to wait for.
+    if (code == dos::kInvalidFunction) code = 0;
+    if (code == dos::kLockViolation)
+      throw TableLocked(table, table + " is locked by another program (the door writing to it), so its new table was "
+                                   "not moved into place; " + table + " was left as it was; import it again when the "
+                                   "door has let go of it");
+    CheckIo(code);
+  }
+  // Closing the handle lets go of the lock.
+
+ private:
+  dos::FileHandle handle_;
+};
+
 // The two files of a table built aside: removed again unless the move into place began.
 class AsideTable {
  public:
@@ -91,6 +122,7 @@ class AsideTable {
   void MoveInto(const std::string& target) {
     Settle(name_ + kMemoExt, target + kMemoExt);
     Settle(name_ + kTableExt, target + kTableExt);
+    OldTableLock locked(target + kTableExt, table_);
     CheckIo(dos::Rename(name_ + kTableExt, name_ + kCompleteExt));
     complete_ = true;
     PollSignals();  // the last point where a stop leaves the old table in place untouched
@@ -131,6 +163,12 @@ void RefuseUnreplaceable(const std::string& name) {
 std::vector<std::string> PendingMoves(std::string_view only = {}) {
   std::vector<dos::DirEntry> entries;
   std::vector<std::string> tables;
+  // One table's: whatever is at its name, so that a folder, a pipe or a link there is
+  // refused rather than passed over as no move.
+  if (!only.empty()) {
+    if (MovePending(only)) tables.push_back(TableNameOf(std::string(only)));
+    return tables;
+  }
   if (dos::FindFiles(std::string("~DBF???") + kCompleteExt, 0, entries) != 0) return tables;
   for (const dos::DirEntry& e : entries)
     if (DatabaseNumber(e.name.substr(1))) {
@@ -258,6 +296,8 @@ void Store(DbfTable& table, const ArticleRecord& r) {
 }  // namespace
 
 std::string AsideName(std::string_view table) { return "~" + std::string(table.substr(0, 7)); }
+
+bool MovePending(std::string_view table) { return dos::KindOf(AsideName(table) + kCompleteExt) != dos::EntryKind::kNone; }
 
 ImportLock::ImportLock(Use use) {
   if (g_lockDepth > 0) {  // this process holds it already
@@ -409,6 +449,7 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
     if (DatabaseNumber(e.name)) rebuilt.push_back(TableNameOf(e.name));
   FinishMovesLocked(progress, rebuilt);
   unsigned count = 0;
+  std::vector<std::string> locked;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (DatabaseNumber(entries[i].name)) {
       std::string table = TableNameOf(entries[i].name);
@@ -419,12 +460,26 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
                            {0, false, "not imported: its name differs only in case from " +
                                           HostFileName(entries[i].hostPath) + ", which is the one imported into " +
                                           table + ".DBF"});
-      if (ImportTextFile(table, progress, entries[i].hostPath).stopped) break;
-      ++count;
+      try {
+        if (ImportTextFile(table, progress, entries[i].hostPath).stopped) break;
+        ++count;
+      } catch (const TableLocked&) {
+        locked.push_back(table);  // the others are imported all the same
+      }
     }
     if (i + 1 < entries.size()) progress.Searching();
   }
   progress.JobFinished(count);
+  if (!locked.empty()) {
+    std::string names;
+    for (const std::string& table : locked) names += (names.empty() ? "" : ", ") + table;
+    const bool one = locked.size() == 1;
+    throw TableLocked(locked.front(), names + (one ? " is" : " are") + " locked by another program (the door " +
+                                          "writing to " + (one ? "it" : "them") + "), so " + (one ? "it was" : "they were") +
+                                          " left as " + (one ? "it was" : "they were") + "; " + std::to_string(count) +
+                                          " other import " + (count == 1 ? "text was" : "texts were") +
+                                          " imported; import again when the door has let go");
+  }
   return count;
 }
 

@@ -27,7 +27,10 @@
 // any table (FinishInterruptedMoves), and an extraction before it reads that table, or, when
 // it cannot, refuses with a sentence that tells the sysop to import that table again. No file is written after it was moved into place.
 // A target table without write permission is refused with DOS code 5 before anything is
-// built.
+// built. Before step 3 the old table's whole-file lock is taken as the door's writers take
+// it, with the engine's retries, and held until step 5: while the door keeps it, the new
+// table is dropped, the old one stays, and TableLocked names it (ImportAllTextFiles goes on
+// with the other tables and raises it at the end).
 //
 // Failures are run-time errors (RunError; JobRefused with a sentence where the sysop has
 // something to do).
@@ -37,9 +40,23 @@
 #include <string_view>
 
 #include "articles/progress.h"
+#include "common/refusal.h"
 #include "engine/dbffile.h"
 
 namespace kade {
+
+// An import that left a table as it was because another program (the door) kept the
+// table's whole-file lock while the new table waited to be moved into place.
+class TableLocked : public JobRefused {
+ public:
+  TableLocked(std::string table, std::string sentence)
+      : JobRefused(dos::kLockViolation, std::move(sentence)), table_(std::move(table)) {}
+  // The first table left locked.
+  const std::string& table() const { return table_; }
+
+ private:
+  std::string table_;
+};
 
 // The name under which a table is built before it replaces the old one: "~DBF001" for
 // DBF001 (files ~DBF001.DBF, ~DBF001.DBT and, complete, ~DBF001.NEW). It matches none of
@@ -76,6 +93,10 @@ class ImportLock {
   bool held_ = false, outer_ = false, both_ = false;
   uint16_t code_ = 0;
 };
+
+// True when a move of `table` into place is under way or was stopped (its ~DBFnnn.NEW, or
+// anything else at that name, is there).
+bool MovePending(std::string_view table);
 
 // Finishes the moves of imports of this folder that were stopped between steps 3 and 5
 // above (one ~DBFnnn.NEW each), telling `progress` of each. Done without the import lock

@@ -304,7 +304,7 @@ TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSour
     return report;
   }
   AreasClosedAtEnd closed;
-  UseTableInAreaOne(table);
+  UseImportedTableInAreaOne(table, progress);
   // An empty table has no first record and so no style.
   report.style = AtEnd() ? std::string() : TrimTrailing(FieldText(field::kKadeType));
   if (report.style == kStyleMemo) {

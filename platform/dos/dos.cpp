@@ -594,6 +594,12 @@ bool IsSameFile(std::string_view name, int handle, Links links) {
          named.st_dev == open.st_dev;
 }
 
+bool SameFile(int a, int b) {
+  struct stat first {}, second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_ino == second.st_ino &&
+         first.st_dev == second.st_dev;
+}
+
 void KeepOwnerAndMode(int handle, std::string_view like) {
   std::string host;
   struct stat st {};

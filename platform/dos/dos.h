@@ -131,6 +131,8 @@ uint16_t OpenLockFile(std::string_view name, int& handle);
 // True when `name` is the very file open as `handle`: a link at the name is not (kRefuse),
 // or is followed to the file it points at (kFollow).
 bool IsSameFile(std::string_view name, int handle, Links links = Links::kRefuse);
+// True when two handles are open on one file.
+bool SameFile(int a, int b);
 // Gives the file open as `handle` the owner, group and permission bits of the file `like`
 // (followed through a link): a new version of a file keeps what the old one had, so the
 // programs of another user (the door) can still open it. Best effort: an owner this user

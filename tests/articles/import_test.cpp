@@ -463,6 +463,43 @@ TEST_F(ImportTest, AMoveStoppedHalfWayIsFinishedOrRefusedByTheNextJob) {
   }
 }
 
+// While the door holds the old table's whole-file lock, or a record lock inside it, the
+// import does not move its new table into place: that table is left as it was and named,
+// the other tables are imported all the same, and the next import replaces it.
+TEST_F(ImportTest, ATableTheDoorKeepsLockedIsLeftAsItWasAndTheOthersImported) {
+  Write("DBF001.TXT", "A\r\nB\r\n1\r\nOld 1\r\n@\r\n");
+  Write("DBF002.TXT", "A\r\nB\r\n1\r\nOld 2\r\n@\r\n");
+  ASSERT_EQ(ImportAllTextFiles(quiet_), 2u);
+  struct Case {
+    const char* what;
+    uint32_t offset, length;
+  } cases[] = {{"whole file", kLockBase, kLockBase - 1}, {"a record", kLockBase + 400, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF")), oldMemo = test::ReadFile(dir_.File("DBF001.DBT"));
+    Write("DBF001.TXT", std::string("A\r\nB\r\n1\r\nNew 1 ") + c.what + "\r\n@\r\n");
+    Write("DBF002.TXT", std::string("A\r\nB\r\n1\r\nNew 2 ") + c.what + "\r\n@\r\n");
+    int door = 0;
+    ASSERT_EQ(dos::Open("DBF001.DBF", 0x42, door), 0);
+    ASSERT_EQ(dos::LockRegion(door, c.offset, c.length), 0);
+    try {
+      ImportAllTextFiles(quiet_);
+      ADD_FAILURE() << "no refusal";
+    } catch (const TableLocked& locked) {
+      EXPECT_EQ(locked.table(), "DBF001");
+      EXPECT_NE(locked.sentence().find("DBF001 is locked by another program"), std::string::npos) << locked.sentence();
+      EXPECT_NE(locked.sentence().find("1 other import text was imported"), std::string::npos) << locked.sentence();
+    }
+    EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBF")), oldTable);
+    EXPECT_EQ(test::ReadFile(dir_.File("DBF001.DBT")), oldMemo);
+    EXPECT_EQ(ReadTable("DBF002")[0].memo, std::vector<std::string>{std::string("New 2 ") + c.what});
+    for (const std::string& f : Files()) EXPECT_NE(f[0], '~') << f;
+    dos::Close(door);
+    ImportTextFile("DBF001", quiet_);
+    EXPECT_EQ(ReadTable("DBF001")[0].memo, std::vector<std::string>{std::string("New 1 ") + c.what});
+  }
+}
+
 // A replaced table keeps the owner, group and permissions of the one it replaces, so a
 // door running as the BBS user still opens it after an import by root or cron.
 TEST_F(ImportTest, TheNewTableKeepsTheOwnerAndModeOfTheOld) {
