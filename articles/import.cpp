@@ -28,7 +28,7 @@ namespace {
 // An import text opened for reading, closed on every way out.
 class TextFile {
  public:
-  explicit TextFile(const std::string& name) { CheckIo(handle_.Open(name, 0x00)); }
+  explicit TextFile(const std::string& name) { OpenInput(handle_, name); }
 
   std::size_t Read(char* buffer, std::size_t size) {
     uint32_t moved = 0;
@@ -243,6 +243,10 @@ std::string LockFileProblem() {
 
 std::string HostFileName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
+// Byte 1 of the import lock: tried for about a tenth of a second.
+constexpr int kImportLockTries = 100;
+constexpr int kImportLockPauseMicros = 1000;
+
 // Process-wide: the lock is taken once per process.
 int g_lockDepth = 0;
 
@@ -329,7 +333,10 @@ uint16_t ImportLock::Take(Use use) {
     if (uint16_t code = dos::OpenLockFile(kImportLockName, handle)) return code;
     uint16_t code = 0;
     if (use == Use::kImport) {
-      code = dos::LockRegion(handle, 1, 1);
+      // A listing that finished a stopped move holds byte 1 for a moment as it lets go of
+      // the lock (to remove the file); an import holds it for its whole run.
+      RetryLock(kImportLockTries, kImportLockPauseMicros,
+                [&] { return (code = dos::LockRegion(handle, 1, 1)) != dos::kLockViolation; });
       // Byte 0 alone is held by a listing finishing an interrupted move: a moment.
       for (int wait = 0; code == 0 && (code = dos::LockRegion(handle, 0, 1)) == dos::kLockViolation && wait < 500;
            ++wait) {

@@ -8,6 +8,7 @@
 #include "articles/import.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
+#include "common/refusal.h"
 #include "engine/convert.h"
 #include "engine/datafile.h"
 #include "engine/workareas.h"
@@ -181,7 +182,7 @@ std::string DateText(const dos::DateTime& d) {
 // Copies LOGO_LST.TXT up to its end or its first Ctrl-Z.
 void CopyLogo(ListWriter& out) {
   dos::FileHandle logo;
-  CheckIo(logo.Open(kLogoFileName, 0x00));
+  OpenInput(logo, kLogoFileName);
   std::string buffer(kChunk, '\0');
   for (;;) {
     uint32_t moved = 0;

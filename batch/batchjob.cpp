@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "batch/batch_meter.h"
@@ -41,6 +43,8 @@ std::string StartupFailureText(const StartupFileError& error) {
     return "cannot read " + file + (error.note().empty() ? "" : ": " + error.note()) + "; nothing was changed";
   // DOS reports a folder at the name as a denied access; the sysop is told what it is.
   if (error.existed() && IsFolder(file)) return "cannot read " + file + ": it is a folder, not a file; nothing was changed";
+  if (std::string what = dos::RefusedEntry(file); error.existed() && !what.empty())
+    return "cannot read " + file + ": it is " + what + ", which the programs never open; nothing was changed";
   std::string host;
   struct stat st {};
   std::string text = (error.existed() ? "cannot read " : "cannot create ") + file + ": " + JobErrorText(error.code());
@@ -62,7 +66,15 @@ int RunBatchJob(std::string_view program, const std::function<int()>& body, cons
                 const BatchStopText& stopped) {
   SetInterruptEndsInOrder(true);
   try {
-    return body();
+    int code = body();
+    // The summary on stdout is the job's result: a full disk or a closed pipe there is a
+    // failure of the job.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const int err = errno;
+      SayBatch(program, std::string("cannot write the summary on standard output: ") + std::strerror(err));
+      return 1;
+    }
+    return code;
   } catch (const StartupFileError& error) {
     SayBatch(program, StartupFailureText(error));
     return 1;

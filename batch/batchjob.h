@@ -71,7 +71,8 @@ using BatchStopText = std::function<std::string()>;
 // batch command, run by cron or a service manager, must not look successful: it writes
 // "PROGRAM: stopped by SIGTERM; " + stopped() and ends with exit code 1; SIGINT (Ctrl-C on
 // the terminal the command runs on) ends it the same way. Any other halt
-// passes on unchanged.
+// passes on unchanged. A summary that cannot be written on stdout (a full disk, a closed
+// pipe) is a failure too: a sentence and exit code 1.
 int RunBatchJob(std::string_view program, const std::function<int()>& body, const BatchFailureText& failure,
                 const BatchStopText& stopped = {});
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
@@ -47,6 +48,42 @@ std::string TemporaryName(const std::string& base) {
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return name;
+}
+
+// The writer of a temporary file holds this byte of it locked from creating it until it is
+// renamed into place or removed: a temporary whose byte can be locked belongs to a run
+// that is gone (killed), and the next writer of the same target removes it. The byte lies
+// beyond any data, so the lock never stands in a reader's way.
+constexpr uint32_t kOwnerByte = 0x7FFFFFFE;
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i], b = prefix[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of `base` in `folder` that runs now gone left behind. Only
+// regular files are looked at, never through a link; one that cannot be opened or locked
+// is left, its run may still be writing it.
+void RemoveAbandonedTemporaries(const std::string& folder, const std::string& base) {
+  const std::string prefix = base + ".~";
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() && StartsWithNoCase(name, prefix)) found.push_back(folder + name);
+  }
+  for (const std::string& path : found) {
+    dos::FileHandle file;
+    if (file.Open(path, 0x00, dos::Links::kRefuse) != 0) continue;
+    if (dos::LockRegion(file.get(), kOwnerByte, 1) == 0 && dos::IsSameFile(path, file.get())) dos::Erase(path);
+  }
 }
 
 }  // namespace
@@ -110,6 +147,7 @@ uint16_t AtomicFile::Open(std::string_view target) {
   // tried, so nothing is ever written through a link at a temporary name.
   const std::string folder = HostFolder(target_);
   const std::string base = HostBaseName(target_);
+  RemoveAbandonedTemporaries(folder, base);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = folder + TemporaryName(base);
     int handle = 0;
@@ -118,6 +156,7 @@ uint16_t AtomicFile::Open(std::string_view target) {
     if (code != 0) return Fail(code);
     handle_ = handle;
     temp_ = candidate;
+    dos::LockRegion(handle, kOwnerByte, 1);  // where locks are not kept, leftovers stay
     // The new version keeps the owner and permissions of the file it replaces, so the door
     // (often another user) can still read and write it.
     if (replacing) dos::KeepOwnerAndMode(handle, target_);
@@ -162,13 +201,14 @@ uint16_t AtomicFile::Commit() {
   uint16_t code = FlushBuffer();
   if (code == 0) code = dos::Commit(handle_);
   if (code != 0) return Fail(code);
-  code = dos::Close(handle_);
-  handle_ = 0;
-  if (code != 0) return Fail(code);
+  // Renamed while still open, so its owner's lock keeps the next writer from taking it for
+  // a leftover until it has its final name; the data is on disk already.
   code = dos::ReplaceFile(temp_, target_);
   if (code != 0) return Fail(code);
   temp_.clear();
-  return 0;
+  code = dos::Close(handle_);
+  handle_ = 0;
+  return CheckIo(code);
 }
 
 uint16_t ReadWholeFile(std::string_view name, std::string& bytes, uint32_t limit) {

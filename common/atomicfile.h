@@ -14,7 +14,9 @@
 // KADELST.TXT or a .CVT file elsewhere on purpose). The temporary file is always created
 // new, never through a link: a name that is taken, by a link or anything else, is passed
 // over. The new version keeps the owner, group and permissions of the file it replaces
-// where this user may give them.
+// where this user may give them. A writer holds a lock on its temporary file while it has
+// it; a temporary of the same target whose lock nobody holds is a leftover of a killed run,
+// and Open removes it.
 //
 // Every failing call goes through kade::CheckIo: with I/O checking on (the normal case) it
 // raises a run-time error carrying the DOS code; with checking off it returns the code, and

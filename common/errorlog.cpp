@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/refusal.h"
 #include "platform/dos/file_handle.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
@@ -24,6 +25,10 @@ void Check(uint16_t code) {
   if (code != 0) RaiseRunError(code);
 }
 
+[[noreturn]] void RefuseLog(const std::string& what) {
+  throw JobRefused(dos::kAccessDenied, std::string(kLogName) + " is " + what + ", which is never written to");
+}
+
 }  // namespace
 
 std::string RunTimeErrorText(uint16_t code, uint16_t segment, uint16_t offset) {
@@ -41,12 +46,19 @@ std::string ErrorLogLine(const dos::DateTime& when, uint16_t code, uint16_t segm
 
 void AppendErrorLog(const dos::DateTime& when, uint16_t code, uint16_t segment, uint16_t offset) {
   const std::string line = ErrorLogLine(when, code, segment, offset) + "\r\n";
-  int h = 0;
-  uint16_t rc = dos::Open(kLogName, 0x02, h);
-  // Only a missing log is created; an existing one that cannot be opened is left alone.
-  if (rc == dos::kFileNotFound) rc = dos::Create(kLogName, h);
-  Check(rc);
-  dos::FileHandle file(h);  // the close's own failure counts when it is the last word
+  // Only a regular file of this folder with no other name is appended to: a link (symbolic
+  // or hard) would carry the line, and the cut at a Ctrl-Z, into a file elsewhere, and a
+  // pipe or a device could block or act. Only a missing log is created, never through a
+  // link; an existing one that cannot be opened is left alone.
+  dos::FileHandle file;  // the close's own failure counts when it is the last word
+  switch (dos::KindOf(kLogName)) {
+    case dos::EntryKind::kNone: Check(file.CreateNew(kLogName)); break;
+    case dos::EntryKind::kFile: Check(file.Open(kLogName, 0x02, dos::Links::kRefuse)); break;
+    case dos::EntryKind::kLink: RefuseLog("a symbolic link");
+    case dos::EntryKind::kDirectory: RefuseLog("a folder");
+    default: RefuseLog("not a regular file");
+  }
+  if (dos::NameCount(file.get()) > 1) RefuseLog("a file with another name too (a hard link)");
 
   uint32_t size = 0;
   Check(dos::FileSize(file.get(), size));
@@ -105,7 +117,16 @@ int HandleRunTimeError(const RunError& error) {
     return 0;
   }
   ShowErrorNotice(code, error.segment(), error.offset(), error.subject());
-  AppendErrorLog(dos::Now(), code, error.segment(), error.offset());
+  const dos::DateTime now = dos::Now();
+  try {
+    AppendErrorLog(now, code, error.segment(), error.offset());
+  } catch (const JobRefused& refused) {
+    // The line goes where the sysop still sees it once the screen is gone.
+    const std::string text = refused.sentence() + "; the error was: " + ErrorLogLine(now, code, error.segment(),
+                                                                                    error.offset()) + "\n";
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+  }
   return 0;
 }
 

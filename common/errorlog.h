@@ -39,7 +39,9 @@ std::string ErrorLogLine(const dos::DateTime& when, uint16_t code, uint16_t segm
 // Appends ErrorLogLine and CR LF to ERROR.LOG in the current directory, creating the file
 // when it is missing. A DOS end-of-file mark (Ctrl-Z) in the file's last 128 bytes is
 // written over, as DOS text files are appended to. Raises the I/O error when the file
-// cannot be created or written.
+// cannot be created or written. Only a regular file of the folder with one name is written:
+// a symbolic or hard link, a folder, a pipe or a device at the name raises JobRefused
+// (common/refusal.h) and nothing is written; the handler then writes the line on stderr.
 void AppendErrorLog(const dos::DateTime& when, uint16_t code, uint16_t segment, uint16_t offset);
 
 // Clears the screen and writes the notice in white on black through the console, then

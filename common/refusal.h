@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "platform/dos/file_handle.h"
 #include "platform/runtime/runtime.h"
 
 namespace kade {
@@ -20,5 +22,17 @@ class JobRefused : public RunError {
  private:
   std::string sentence_;
 };
+
+// Opens the input file `name` for reading (denying nothing) into `file`. What the programs
+// never open at an input name (a pipe, a device, a link another user planted; see
+// dos::RefusedEntry) is refused with a sentence naming it; other failures are run-time
+// errors.
+inline void OpenInput(dos::FileHandle& file, std::string_view name) {
+  uint16_t code = file.Open(name, 0x40);
+  if (code == dos::kAccessDenied)
+    if (std::string what = dos::RefusedEntry(name); !what.empty())
+      throw JobRefused(code, std::string(name) + " is " + what + ", which the programs never open; it was not read");
+  CheckIo(code);
+}
 
 }  // namespace kade

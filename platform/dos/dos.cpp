@@ -303,7 +303,35 @@ uint16_t Lock(int handle, uint32_t offset, uint32_t length, short type) {
   return ErrnoToDos(errno);
 }
 
+// A symbolic link is followed only when the file it leads to has the link's owner, or the
+// link is this user's own: a link another user planted must not make this program read or
+// write a file that user could not (the kernel's rule in sticky folders). On success `st`
+// describes what the name leads to.
+bool FollowedEntry(const std::string& host, struct stat& st) {
+  if (!S_ISLNK(st.st_mode)) return true;
+  const uid_t linkOwner = st.st_uid;
+  if (stat(host.c_str(), &st) != 0) return false;
+  return linkOwner == st.st_uid || linkOwner == geteuid();
+}
+
 }  // namespace
+
+std::string RefusedEntry(std::string_view name) {
+  std::string host;
+  if (ResolveExisting(name, host) != kOk) return {};
+  struct stat st {};
+  if (lstat(host.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) {
+    const uid_t linkOwner = st.st_uid;
+    if (stat(host.c_str(), &st) != 0) return {};
+    if (linkOwner != st.st_uid && linkOwner != geteuid())
+      return "a symbolic link that another user made to a file not theirs";
+  }
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return {};
+}
 
 uint16_t ErrnoToDos(int err) {
   switch (err) {
@@ -327,7 +355,8 @@ uint16_t ErrnoToDos(int err) {
     case EROFS: return kWriteProtected;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kWriteFault;
+    case EFBIG:
+    case EPIPE: return kWriteFault;
     case EIO: return kReadFault;
     case EAGAIN: return kLockViolation;
     default: return kAccessDenied;
@@ -518,26 +547,25 @@ uint16_t Open(std::string_view name, uint8_t mode, int& handle, Links links) {
   std::string host;
   if (uint16_t rc = ResolveExisting(name, host)) return rc;
   struct stat st {};
+  // Refused before opening: opening a pipe or a device could block or act (RefusedEntry).
+  if (lstat(host.c_str(), &st) != 0) return ErrnoToDos(errno);
   if (links == Links::kRefuse) {
-    // Refused before opening: opening a pipe or a device could block or act.
-    if (lstat(host.c_str(), &st) != 0) return ErrnoToDos(errno);
     if (!S_ISREG(st.st_mode)) return kAccessDenied;
-    flags |= O_NOFOLLOW | O_NONBLOCK;
-  } else if (stat(host.c_str(), &st) != 0) {
-    return ErrnoToDos(errno);
+    flags |= O_NOFOLLOW;
+  } else if (!FollowedEntry(host, st)) {
+    return kAccessDenied;
   }
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
   if ((mode & 0x07) != 0 && WriteProtected(host, st)) return kAccessDenied;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ELOOP ? kAccessDenied : ErrnoToDos(errno);
-  if (links == Links::kRefuse) {
-    // What was opened is what was checked, and a regular file: reads and writes block again.
-    struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
-        opened.st_dev != st.st_dev || fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_NOFOLLOW)) != 0) {
-      ::close(fd);
-      return kAccessDenied;
-    }
+  // What was opened is what was checked, and a regular file: reads and writes block again.
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
+      opened.st_dev != st.st_dev || fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_NOFOLLOW)) != 0) {
+    ::close(fd);
+    return kAccessDenied;
   }
   return Adopt(fd, mode, handle);
 }
@@ -598,6 +626,11 @@ bool SameFile(int a, int b) {
   struct stat first {}, second {};
   return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_ino == second.st_ino &&
          first.st_dev == second.st_dev;
+}
+
+uint32_t NameCount(int handle) {
+  struct stat st {};
+  return fstat(handle, &st) == 0 ? static_cast<uint32_t>(st.st_nlink) : 0;
 }
 
 void KeepOwnerAndMode(int handle, std::string_view like) {

@@ -115,8 +115,15 @@ uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEn
 // Whether an open goes through a symbolic link at the name. kRefuse is for files of this
 // program alone (a table built aside): a link, or an entry that is no regular file (a
 // folder, a pipe, a device), at the name is refused with 5 and nothing is opened through it.
+// With kFollow a link is followed only when it leads to a file of the link's owner or is
+// this user's own; a pipe, a device or a socket at the name is never opened (so an open
+// never blocks and never acts on a device): both are refused with 5 (RefusedEntry says why).
 enum class Links : uint8_t { kFollow, kRefuse };
 uint16_t Open(std::string_view name, uint8_t mode, int& handle, Links links = Links::kFollow);
+// Why Open refuses what is at `name` with 5 although it exists: "a named pipe", "a device",
+// "a socket", or "a symbolic link that another user made to a file not theirs"; "" when it
+// refuses nothing for such a reason (a regular file, a folder, nothing at all).
+std::string RefusedEntry(std::string_view name);
 // Creates or empties the file (read/write, compatibility mode).
 uint16_t Create(std::string_view name, int& handle);
 // Creates the file only when the name is free (case-blind), in one step, so a file that
@@ -133,6 +140,8 @@ uint16_t OpenLockFile(std::string_view name, int& handle);
 bool IsSameFile(std::string_view name, int handle, Links links = Links::kRefuse);
 // True when two handles are open on one file.
 bool SameFile(int a, int b);
+// How many names (hard links) the file open as `handle` has; 0 when the host cannot say.
+uint32_t NameCount(int handle);
 // Gives the file open as `handle` the owner, group and permission bits of the file `like`
 // (followed through a link): a new version of a file keeps what the old one had, so the
 // programs of another user (the door) can still open it. Best effort: an owner this user

@@ -210,6 +210,13 @@ void InstallSignalHandlers() {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  // A file-size limit and a closed pipe are write failures like a full disk: the write
+  // returns its error, and the job reports it and removes what it had begun.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void SetInterruptEndsInOrder(bool on) { g_interruptEnds = on ? 1 : 0; }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "common/refusal.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/speaker.h"
@@ -95,6 +99,44 @@ TEST(ErrorLog, AReadOnlyLogRaisesTheIoErrorAndKeepsItsLines) {
     EXPECT_EQ(e.code(), 5);
   }
   EXPECT_EQ(ReadFile(dir.File("ERROR.LOG")), "old line\r\n");
+}
+
+// A link, a folder, a pipe or a second name at ERROR.LOG: nothing is written, the file a
+// link leads to keeps every byte (the text after its Ctrl-Z too), and nothing blocks.
+TEST(ErrorLog, OnlyARegularFileOfTheFolderIsAppendedTo) {
+  const std::string elsewhere = "kept\r\n\x1Atail after the mark";
+  struct Row {
+    const char* what;
+    std::function<void(const TempDir& dir, const std::string& target)> plant;
+    const char* named;
+  } rows[] = {
+      {"symbolic link", [](const TempDir& d, const std::string& t) { std::filesystem::create_symlink(t, d.File("ERROR.LOG")); },
+       "a symbolic link"},
+      {"dangling link", [](const TempDir& d, const std::string&) { std::filesystem::create_symlink(d.File("gone"), d.File("ERROR.LOG")); },
+       "a symbolic link"},
+      {"hard link", [](const TempDir& d, const std::string& t) { std::filesystem::create_hard_link(t, d.File("ERROR.LOG")); },
+       "a file with another name too (a hard link)"},
+      {"named pipe", [](const TempDir& d, const std::string&) { ASSERT_EQ(mkfifo(d.File("ERROR.LOG").c_str(), 0600), 0); },
+       "not a regular file"},
+      {"folder", [](const TempDir& d, const std::string&) { std::filesystem::create_directory(d.File("ERROR.LOG")); },
+       "a folder"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TempDir other, dir;
+    const std::string target = other.File("private.log");
+    WriteFile(target, elsewhere);
+    dir.ChangeInto();
+    r.plant(dir, target);
+    try {
+      AppendErrorLog(kMarch3, 5, 0, 0);
+      ADD_FAILURE() << "written";
+    } catch (const JobRefused& refused) {
+      EXPECT_NE(refused.sentence().find(std::string("ERROR.LOG is ") + r.named), std::string::npos) << refused.sentence();
+    }
+    EXPECT_EQ(ReadFile(target), elsewhere);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
+  }
 }
 
 // The handler as the programs use it: installed around a loop that ends by a run-time
@@ -213,6 +255,19 @@ TEST_F(ErrorHandlerTest, ALogThatCannotBeWrittenEndsWithItsOwnError) {
   EXPECT_EQ(RunLoopEndingWith([] { RaiseRunError(2); }), 5);
   EXPECT_EQ(Row(5), "\xFE Runtime error 2 at 0000:0000 (File not found)");  // the notice came first
   EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ErrorHandlerTest, ALinkAtTheLogGetsTheLineOnStderrInstead) {
+  TempDir other;
+  WriteFile(other.File("private.log"), "kept\r\n");
+  std::filesystem::create_symlink(other.File("private.log"), dir_.File("ERROR.LOG"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunLoopEndingWith([] { RaiseRunError(2); }), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ERROR.LOG is a symbolic link, which is never written to; the error was: "), std::string::npos) << err;
+  EXPECT_NE(err.find(" Runtime error 2 at 0000:0000 (File not found)\n"), std::string::npos) << err;
+  EXPECT_EQ(Row(5), "\xFE Runtime error 2 at 0000:0000 (File not found)");
+  EXPECT_EQ(ReadFile(other.File("private.log")), "kept\r\n");
 }
 
 }  // namespace
