@@ -321,7 +321,10 @@ ImportLock::ImportLock(Use use) {
     if (std::string why = LockFileProblem(); !why.empty())
       throw JobRefused(code_, "the folder's import lock cannot be taken: " + why + "; remove " + kImportLockName +
                                   " and import again; nothing was changed");
-    RaiseRunError(code_);
+    // A lock file another user left without write permission for this one, a folder this
+    // user may not write: the sysop is told which file.
+    throw JobRefused(code_, "the folder's import lock " + std::string(kImportLockName) + " in " + FolderText() +
+                                " cannot be opened: " + ErrorText(code_) + "; nothing was changed");
   }
 }
 

@@ -95,7 +95,17 @@ AtomicFile::~AtomicFile() { CloseAndRemove(); }
 uint16_t AtomicFile::Fail(uint16_t code) {
   if (error_ == 0) error_ = code;
   CloseAndRemove();
-  return CheckIo(code);
+  return Raise(code);
+}
+
+uint16_t AtomicFile::Raise(uint16_t code) const {
+  try {
+    return CheckIo(code);
+  } catch (RunError& error) {
+    // The job that writes the file may be reading another one: the error names this one.
+    if (error.subject().empty()) error.SetSubject("writing " + name_);
+    throw;
+  }
 }
 
 void AtomicFile::CloseAndRemove() {
@@ -119,6 +129,7 @@ void AtomicFile::Abandon() {
 uint16_t AtomicFile::Open(std::string_view target) {
   Abandon();
   target_.clear();
+  name_ = std::string(target);
 
   std::string host;
   bool replacing = false;
@@ -177,7 +188,7 @@ uint16_t AtomicFile::FlushBuffer() {
 }
 
 uint16_t AtomicFile::WriteThrough(const void* data, std::size_t count) {
-  if (error_ != 0) return CheckIo(error_);
+  if (error_ != 0) return Raise(error_);
   if (handle_ == 0) return Fail(dos::kInvalidHandle);
   const char* bytes = static_cast<const char*>(data);
   while (count > 0) {
@@ -196,7 +207,7 @@ uint16_t AtomicFile::WriteThrough(const void* data, std::size_t count) {
 }
 
 uint16_t AtomicFile::Commit() {
-  if (error_ != 0) return CheckIo(error_);
+  if (error_ != 0) return Raise(error_);
   if (handle_ == 0) return Fail(dos::kInvalidHandle);
   uint16_t code = FlushBuffer();
   if (code == 0) code = dos::Commit(handle_);

@@ -20,7 +20,9 @@
 //
 // Every failing call goes through kade::CheckIo: with I/O checking on (the normal case) it
 // raises a run-time error carrying the DOS code; with checking off it returns the code, and
-// the writer stays failed: later writes do nothing and Commit returns that first code.
+// the writer stays failed: later writes do nothing and Commit returns that first code. A
+// raised error has the subject "writing NAME" (RunError::subject), NAME as given to Open,
+// so a job that reads other files meanwhile still names the file that failed.
 #pragma once
 
 #include <cstddef>
@@ -80,11 +82,13 @@ class AtomicFile {
 
  private:
   uint16_t Fail(uint16_t code);
+  uint16_t Raise(uint16_t code) const;
   // Write for the bytes that fill the buffer, and after a failure.
   uint16_t WriteThrough(const void* data, std::size_t count);
   uint16_t FlushBuffer();
   void CloseAndRemove();
 
+  std::string name_;
   std::string target_;
   std::string temp_;
   std::string buffer_;

@@ -39,8 +39,9 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
           return 1;
         }
         ExtractResult result = extract(path, progress);
+        // The path is the host's own text, not code page 437.
         if (progress.ShowsSummaries())
-          std::printf("Created File: %s (%u %s)\n", screen::Cp437ToUtf8(result.createdFile).c_str(), result.records,
+          std::printf("Created File: %s (%u %s)\n", result.createdFile.c_str(), result.records,
                     result.records == 1 ? "record" : "records");
         if (result.changedLines > 0)
           SayBatch("kadeext", OutputNameFor(path) + ": " + std::to_string(result.changedLines) +

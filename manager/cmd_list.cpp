@@ -26,6 +26,10 @@ int BatchList(const std::vector<std::string>& args) {
         return 0;
       },
       [&](const RunError& error) {
+        // A failure of the list file itself names it; any other names the table in hand.
+        if (!error.subject().empty())
+          return "listing failed " + error.subject() + ": " + JobErrorText(error.code()) + "; " + kListFileName +
+                 " is left as it was";
         const std::string& table = progress.CurrentTable();
         return "listing failed" + (table.empty() ? std::string() : " at " + table + ".DBF") + ": " +
                JobErrorText(error.code()) + MemoFileNote(error.code(), table) + "; " + kListFileName +

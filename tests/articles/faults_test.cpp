@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -291,6 +293,98 @@ TEST_F(FaultsTest, ASignalDuringAPacedImportEndsItWithExitCode1AndTheOldTable) {
     EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
     EXPECT_EQ(test::ReadFile(File("DBF001.DBT")), oldMemo);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// How a run under a file-size limit or with a broken standard output ended.
+struct LimitedRun {
+  int code = -1, signal = 0;
+  std::string err;
+};
+
+// Runs a built program in `dir` as a shell's `ulimit -f` would leave it (a limit of
+// `fileBytes`, SIGXFSZ at its default), with stdout on `out`: "file", "/dev/full", or
+// "closed pipe" (a pipe whose reading end is closed before the program starts).
+LimitedRun RunLimited(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+                      rlim_t fileBytes, const std::string& out) {
+  test::TempDir streams;
+  const std::string errName = streams.File("err"), outName = streams.File("out"), path = test::BinDir() + "/" + program;
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  if (out == "closed pipe") {
+    EXPECT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    int outFd = out == "closed pipe" ? pipeFds[1]
+                : out == "/dev/full"  ? open("/dev/full", O_WRONLY)
+                                      : open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int errFd = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = open("/dev/null", O_RDONLY);
+    if (outFd < 0 || errFd < 0 || in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0 ||
+        chdir(dir.c_str()) != 0)
+      _exit(127);
+    signal(SIGXFSZ, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    rlimit limit{fileBytes, fileBytes};
+    if (fileBytes != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  if (pipeFds[1] >= 0) close(pipeFds[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  LimitedRun run;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.err = test::ReadFile(errName);
+  return run;
+}
+
+// A file-size limit (ulimit -f) and a standard output that cannot be written are write
+// failures like a full disk: a sentence, exit code 1, every file as it was and nothing left.
+TEST_F(FaultsTest, AFileSizeLimitAndAClosedOutputAreWriteFailures) {
+  if (!test::Exists(test::BinDir() + "/kadeext")) GTEST_SKIP() << "kadeext is not built";
+  test::WriteFile(File("DBF001.TXT"), ImportText(200, std::string(60, 'x')));
+  ASSERT_EQ(Run({"import"}).code, 0);
+  ASSERT_EQ(Run({"list"}).code, 0);
+  auto snapshot = [&] {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      files.push_back(e.path().filename().string() + "=" + test::ReadFile(e.path().string()));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    const char* program;
+    rlim_t limit;
+    const char* out;
+    const char* named;  // in the sentence
+  } cases[] = {
+      {{"list"}, "kademgr", 8192, "file", "KADELST.TXT"},
+      {{"import"}, "kademgr", 8192, "file", "DBF001"},
+      {{"door", "DBF001.DBF"}, "kadeext", 2048, "file", "DBF001"},
+      {{"list"}, "kademgr", RLIM_INFINITY, "/dev/full", "standard output"},
+      {{"import"}, "kademgr", RLIM_INFINITY, "closed pipe", "standard output"},
+      {{"door", "DBF001.DBF"}, "kadeext", RLIM_INFINITY, "/dev/full", "standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.out);
+    const auto before = snapshot();
+    LimitedRun run = RunLimited(dir_.path(), c.program, c.args, c.limit, c.out);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    if (c.limit != RLIM_INFINITY) {
+      EXPECT_EQ(snapshot(), before);
+    }
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+    fs::remove(File("DBF001.CVT"));
   }
 }
 

@@ -100,14 +100,16 @@ TEST_F(BatchCommandTest, ImportListAndExtractInTheDoorFolder) {
   EXPECT_NE(lst.find("Group\r\n\xC4\xC4\xC4\xC4\xC4\r\n"), std::string::npos);
   EXPECT_NE(lst.find("Two" + std::string(53, ' ') + "  " + std::string(8, ' ') + "2.00\r\n"), std::string::npos);
 
-  fs::create_directories(dir_.File("out"));
-  Outcome quietDoor = Start("kadeext door ../DBF002.DBF", dir_.File("out"));
+  // A folder name in UTF-8 is shown as the host's text.
+  const std::string out = "out-\xC3\xA4";
+  fs::create_directories(dir_.File(out));
+  Outcome quietDoor = Start("kadeext door ../DBF002.DBF", dir_.File(out));
   EXPECT_EQ(quietDoor.code, 0) << quietDoor.err;
   EXPECT_EQ(quietDoor.out + quietDoor.err, "");
-  Outcome door = Start("kadeext door -v ../DBF002.DBF", dir_.File("out"));
+  Outcome door = Start("kadeext door -v ../DBF002.DBF", dir_.File(out));
   EXPECT_EQ(door.code, 0) << door.err;
-  EXPECT_EQ(door.out, "Created File: " + dir_.File("out/DBF002.CVT") + " (2 records)\n");
-  EXPECT_NE(test::ReadFile(dir_.File("out/DBF002.CVT")).find("@KADETYPE=PICKLIST  \r\nB"), std::string::npos);
+  EXPECT_EQ(door.out, "Created File: " + dir_.File(out + "/DBF002.CVT") + " (2 records)\n");
+  EXPECT_NE(test::ReadFile(dir_.File(out + "/DBF002.CVT")).find("@KADETYPE=PICKLIST  \r\nB"), std::string::npos);
 }
 
 // Each command's own help, wherever --help stands after the command word: on stdout,

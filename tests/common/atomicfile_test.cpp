@@ -188,6 +188,29 @@ TEST_F(AtomicFileTest, FailingWriteLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
 }
 
+// A temporary of a killed run (nobody holds its lock) goes with the next write of the
+// same file; one whose writer still works, one of another file and a link stay.
+TEST_F(AtomicFileTest, TemporariesOfRunsThatAreGoneAreRemovedByTheNextWriter) {
+  WriteFile(dir_.File("KADELST.TXT"), "old");
+  WriteFile(dir_.File("KADELST.TXT.~1A2B1"), "killed");
+  WriteFile(dir_.File("kadelst.txt.~1A2B2"), "killed, other case");
+  WriteFile(dir_.File("KADE.CFG.~1A2B3"), "another file's");
+  WriteFile(dir_.File("elsewhere"), "linked");
+  std::filesystem::create_symlink(dir_.File("elsewhere"), dir_.File("KADELST.TXT.~1A2B4"));
+  WriteFile(dir_.File("KADELST.TXT.~1A2B5"), "still being written");
+  int writer = 0;
+  ASSERT_EQ(dos::Open(dir_.File("KADELST.TXT.~1A2B5"), 0x02, writer), 0);
+  ASSERT_EQ(dos::LockRegion(writer, 0x7FFFFFFE, 1), 0);
+
+  AtomicFile file("KADELST.TXT");
+  ASSERT_EQ(file.Write("new"), 0);
+  ASSERT_EQ(file.Commit(), 0);
+  EXPECT_EQ(FolderNames(dir_.path()),
+            (Names{"KADE.CFG.~1A2B3", "KADELST.TXT", "KADELST.TXT.~1A2B4", "KADELST.TXT.~1A2B5", "elsewhere"}));
+  EXPECT_EQ(ReadFile(dir_.File("elsewhere")), "linked");
+  dos::Close(writer);
+}
+
 TEST_F(AtomicFileTest, DosNamesThroughTheDriveMap) {
   std::filesystem::create_directory(dir_.File("Door"));
   dos::SetDriveMap("C=" + dir_.path());

@@ -581,7 +581,7 @@ TEST_F(MenuEditorTest, AFailingSaveEndsThroughTheRunTimeErrorAndKeepsTheOldFile)
   } catch (const RunError& e) {
     EXPECT_FALSE(e.isHalt());
     EXPECT_NE(e.code(), 0);
-    EXPECT_EQ(e.subject(), "saving KADE.CTL") << "the error notice names the file";
+    EXPECT_EQ(e.subject(), "writing KADE.CTL") << "the error notice names the file";
   }
   fullDisk.reset();
   EXPECT_EQ(Ctl(), before);
