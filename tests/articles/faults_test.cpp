@@ -368,9 +368,9 @@ TEST_F(FaultsTest, AFileSizeLimitAndAClosedOutputAreWriteFailures) {
       {{"list"}, "kademgr", 8192, "file", "KADELST.TXT"},
       {{"import"}, "kademgr", 8192, "file", "DBF001"},
       {{"door", "DBF001.DBF"}, "kadeext", 2048, "file", "DBF001"},
-      {{"list"}, "kademgr", RLIM_INFINITY, "/dev/full", "standard output"},
-      {{"import"}, "kademgr", RLIM_INFINITY, "closed pipe", "standard output"},
-      {{"door", "DBF001.DBF"}, "kadeext", RLIM_INFINITY, "/dev/full", "standard output"},
+      {{"list", "-v"}, "kademgr", RLIM_INFINITY, "/dev/full", "standard output"},
+      {{"import", "-v"}, "kademgr", RLIM_INFINITY, "closed pipe", "standard output"},
+      {{"door", "-v", "DBF001.DBF"}, "kadeext", RLIM_INFINITY, "/dev/full", "standard output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.out);
