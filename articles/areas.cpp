@@ -80,7 +80,18 @@ int AreaFields::Numeric(std::string_view name) const {
 
 std::string AreaFields::TextOf(int n) const { return table_->GetTextN(n); }
 std::string_view AreaFields::ViewOf(int n) const { return table_->TextViewN(n); }
-double AreaFields::NumberOf(int n) const { return table_->GetNumberN(n); }
+double AreaFields::NumberOf(int n) const {
+  if (n < 0) return table_->GetNumberN(n);
+  if (static_cast<size_t>(n) >= numbers_.size()) numbers_.resize(static_cast<size_t>(n) + 1);
+  LastNumber& last = numbers_[static_cast<size_t>(n)];
+  const std::string_view text = table_->TextViewN(n);
+  if (!last.read || text != last.text) {
+    last.text.assign(text);
+    last.value = table_->GetNumberN(n);
+    last.read = true;
+  }
+  return last.value;
+}
 void AreaFields::LoadMemoOf(int n) const { table_->LoadMemoN(n); }
 
 }  // namespace kade

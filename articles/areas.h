@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "articles/progress.h"
 
@@ -45,6 +46,8 @@ class AreaFields {
   std::string TextOf(int n) const;
   // TextOf without a copy, valid until the table moves to another record.
   std::string_view ViewOf(int n) const;
+  // The value of a numeric field; a text that is the same as the last one of that field
+  // gives the last value without reading it again (tables mostly repeat their numbers).
   double NumberOf(int n) const;
   // MemoLoad of the memo field numbered n by Text(name) (0, a missing field, reports as
   // MemoLoad(name) does).
@@ -52,6 +55,12 @@ class AreaFields {
 
  private:
   AreaTable* table_;
+  struct LastNumber {
+    std::string text;
+    double value = 0;
+    bool read = false;
+  };
+  mutable std::vector<LastNumber> numbers_;  // by field number
 };
 
 }  // namespace kade

@@ -7,6 +7,7 @@
 #include "articles/import_text.h"
 #include "articles/layout.h"
 #include "common/atomicfile.h"
+#include "common/utils.h"
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "engine/workareas.h"
@@ -212,6 +213,10 @@ ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress)
     const int category = f.Text("CATEGORY"), nomencla = f.Text("NOMENCLA"),
               manufactu = f.Text("MANUFACTU"), vender = f.Text("VENDER"),
               stockNoField = f.Text("STOCKNO"), gifNameField = f.Text("GIFNAME");
+    std::string line;  // a line put together, kept from record to record
+    auto labelled = [&](std::string_view label, std::string_view text) -> const std::string& {
+      return line.assign(label).append(text);
+    };
     return EachRecord(progress, [&](bool first) {
       if (first) {
         out.Key("NO_TAX");
@@ -219,19 +224,19 @@ ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress)
         out.Key("VALUTA=", "$");
         out.Key("KADETYPE=", kStyleMemo);
       }
-      std::string categoryText = f.TextOf(category);
+      const std::string_view categoryText = f.ViewOf(category);
       double costValue = f.NumberOf(cost);
       out.Line(categoryText);
-      out.Line("Category: " + categoryText);
+      out.Line(labelled("Category: ", categoryText));
       out.Line(KeyNumber(costValue * f.NumberOf(markup) + costValue, 12, 2));
-      out.Line(f.TextOf(nomencla));
-      out.Line("Manufactury : " + f.TextOf(manufactu));
-      out.Line("Vendor      : " + f.TextOf(vender));
-      out.Line("Weight      : " + KeyNumber(f.NumberOf(weight), 10, 3));
+      out.Line(f.ViewOf(nomencla));
+      out.Line(labelled("Manufactury : ", f.ViewOf(manufactu)));
+      out.Line(labelled("Vendor      : ", f.ViewOf(vender)));
+      out.Line(labelled("Weight      : ", KeyNumber(f.NumberOf(weight), 10, 3)));
       out.NumberKey("BUY_PRICE1=", costValue, 12, 2);
-      std::string stockNo = TrimTrailing(f.TextOf(stockNoField));
+      const std::string_view stockNo = TrimRightView(f.ViewOf(stockNoField));
       if (!stockNo.empty()) out.Key("ARTICLENO=", stockNo);
-      std::string gifName = TrimTrailing(f.TextOf(gifNameField));
+      const std::string_view gifName = TrimRightView(f.ViewOf(gifNameField));
       if (!gifName.empty()) out.Key("GIFNAME=", gifName);
       out.EndLine();
     });

@@ -90,9 +90,11 @@ std::string TrimLeft(std::string_view text) {
   return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
-std::string TrimRight(std::string_view text) {
+std::string TrimRight(std::string_view text) { return std::string(TrimRightView(text)); }
+
+std::string_view TrimRightView(std::string_view text) {
   const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 std::string TrimBoth(std::string_view text) { return TrimLeft(TrimRight(text)); }

@@ -50,6 +50,8 @@ std::string XorWithKey(std::string_view text, std::string_view key);
 // Without leading, trailing, or both, blanks (code 32 only; tabs stay).
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+// TrimRight without a copy: the text without its trailing blanks.
+std::string_view TrimRightView(std::string_view text);
 std::string TrimBoth(std::string_view text);
 
 // n in decimal, right-aligned in 5 characters ("    7", "65535").

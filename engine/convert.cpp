@@ -175,9 +175,9 @@ constexpr uint64_t kWholePowersOfTen[] = {1ull,
 bool FixedPointDigits(double magnitude, int decimals, uint64_t& digits) {
   if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
   // The place of the first significant digit; a guess one off shows in the mantissa below.
-  int exponent = 14;
-  while (exponent > -8 && magnitude < (exponent >= 0 ? kPowersOfTen[exponent] : 1 / kPowersOfTen[-exponent]))
-    --exponent;
+  int exponent = magnitude >= 1 ? 0 : -8;
+  while (exponent < 14 && magnitude >= (exponent >= -1 ? kPowersOfTen[exponent + 1] : 1 / kPowersOfTen[-exponent - 1]))
+    ++exponent;
   const int k = 14 - exponent;
   if (k < 0 || k > 22) return false;
   const double product = magnitude * kPowersOfTen[k];

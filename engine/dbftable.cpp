@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/convert.h"
+#include "common/utils.h"
 #include "engine/engine_errors.h"
 #include "engine/teardown.h"
 
@@ -17,10 +18,7 @@ constexpr uint16_t kListIndexError = 213;
 
 // The block number a memo field holds (0 for a blank field).
 // The block number a memo field holds, read in place.
-int32_t MemoBlockOf(std::string_view text) {
-  const size_t last = text.find_last_not_of(' ');
-  return TextToInt(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
-}
+int32_t MemoBlockOf(std::string_view text) { return TextToInt(TrimRightView(text)); }
 
 }  // namespace
 

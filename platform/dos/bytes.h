@@ -55,11 +55,21 @@ inline void PutShortString(uint8_t* p, std::size_t capacity, std::string_view te
 template <uint8_t... Stops>
 const uint8_t* FindFirstOf(const uint8_t* p, const uint8_t* end) {
 #if defined(__SSE2__)
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto hits = [](const uint8_t* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m128i hit = _mm_setzero_si128();
     ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
-    if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  if (end - p >= 16) {
+    for (; end - p >= 16; p += 16)
+      if (const unsigned mask = hits(p)) return p + __builtin_ctz(mask);
+    if (p == end) return end;
+    // The last bytes in one more load of the sixteen before the end; the bytes of it that
+    // were looked at already are left out.
+    const auto seen = static_cast<unsigned>(16 - (end - p));
+    if (const unsigned mask = hits(end - 16) >> seen) return p + __builtin_ctz(mask);
+    return end;
   }
 #endif
   for (; p < end; ++p)

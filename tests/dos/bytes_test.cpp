@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <array>
 
 namespace kade {
@@ -32,6 +35,26 @@ TEST(Bytes, ShortStringsAreCutAndCarryTheBytesBehindTheirLength) {
   b[0] = 200;  // a length beyond the capacity reads as the capacity
   EXPECT_EQ(bytes::GetShortString(b.data(), 5), "longe");
   EXPECT_EQ(bytes::GetShortString(b.data(), 0), "");
+}
+
+
+// Every start and end within a buffer, with the stop bytes at every place (and none): the
+// same first stop as looking at each byte in turn, for ranges shorter than, as long as and
+// longer than the sixteen bytes looked at together.
+TEST(Bytes, FindFirstOfFindsTheFirstStopOfAnyRange) {
+  std::vector<uint8_t> buffer(70, 'x');
+  for (size_t at = 0; at <= buffer.size(); ++at) {
+    std::vector<uint8_t> b = buffer;
+    if (at < b.size()) b[at] = at % 2 ? 0x0A : 0x1A;
+    if (at + 5 < b.size()) b[at + 5] = 0x0D;
+    for (size_t first = 0; first <= b.size(); ++first)
+      for (size_t last = first; last <= b.size(); ++last) {
+        const uint8_t* p = b.data() + first;
+        const uint8_t* end = b.data() + last;
+        const uint8_t* expected = std::find_if(p, end, [](uint8_t c) { return c == 0x0D || c == 0x0A || c == 0x1A; });
+        ASSERT_EQ((bytes::FindFirstOf<0x0D, 0x0A, 0x1A>(p, end)), expected) << at << " " << first << " " << last;
+      }
+  }
 }
 
 }  // namespace
