@@ -6,6 +6,7 @@
 #include "articles/layout.h"
 #include "articles/listing.h"
 #include "common/atomicfile.h"
+#include "common/utils.h"
 #include "engine/convert.h"
 #include "platform/dos/bytes.h"
 
@@ -370,7 +371,9 @@ bool ImportTextReader::Next(ArticleRecord& record) {
 }
 
 std::string KeyNumber(double value, int width, int decimals) {
-  return TrimLeading(RealToText(value, width, decimals));
+  // RealToText only pads with blanks in front: without a width there is nothing to remove.
+  (void)width;
+  return RealToText(value, 0, decimals);
 }
 
 namespace {
@@ -446,9 +449,9 @@ void ImportTextWriter::RecordKeys(const ArticleRecord& r) {
   for (int i = 0; i < 3; ++i)
     if (r.buyPrice[static_cast<size_t>(i)] != 0)
       NumberKey(std::string("BUY_PRICE") + char('1' + i) + "=", r.buyPrice[static_cast<size_t>(i)], 12, 2);
-  std::string articleNo = TrimTrailing(r.articleNo);
+  const std::string_view articleNo = TrimRightView(r.articleNo);
   if (!articleNo.empty()) Key("ARTICLENO=", articleNo);
-  std::string gifName = TrimTrailing(r.gifName);
+  const std::string_view gifName = TrimRightView(r.gifName);
   if (!gifName.empty()) Key("GIFNAME=", gifName);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/utils.h"
 
@@ -60,6 +61,12 @@ namespace {
 // The longest short string.
 constexpr int kMaxShort = 255;
 
+// The text right-aligned in width, or as it is when it is as wide or wider.
+std::string Widened(std::string text, int width) {
+  if (width > static_cast<int>(text.size())) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
 // Adds one to the decimal digit string, carrying; may grow it by a leading "1".
 void IncrementDigits(std::string& digits) {
   for (size_t i = digits.size(); i-- > 0;) {
@@ -82,7 +89,7 @@ std::string detail::RealToTextBySignificantDigits(double value, int width, int d
   bool negative = false;
   if (!std::isfinite(value)) {
     body = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
-    return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
+    return Widened(std::move(body), width);
   }
   double magnitude = std::fabs(value);
   if (value != 0 && magnitude < 1e15 && magnitude == std::floor(magnitude)) {
@@ -97,7 +104,7 @@ std::string detail::RealToTextBySignificantDigits(double value, int width, int d
       body.push_back('.');
       body.append(static_cast<size_t>(decimals), '0');
     }
-    return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
+    return Widened(std::move(body), width);
   }
   if (value != 0) {
     // Fifteen significant digits, d.dddddddddddddde+XX, whatever the locale says.
@@ -139,7 +146,7 @@ std::string detail::RealToTextBySignificantDigits(double value, int width, int d
   if (body.find_first_not_of('0') == std::string::npos) negative = false;
   if (decimals > 0) body.insert(body.size() - static_cast<size_t>(decimals), 1, '.');
   if (negative) body.insert(body.begin(), '-');
-  return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
+  return Widened(std::move(body), width);
 }
 
 namespace {
@@ -233,7 +240,7 @@ std::string RealToText(double value, int width, int decimals) {
 std::string IntToText(int32_t value, int width) {
   if (width > kMaxShort) width = kMaxShort;
   std::string body = std::to_string(value);
-  return PadLeft(body, width < static_cast<int>(body.size()) ? static_cast<int>(body.size()) : width);
+  return Widened(std::move(body), width);
 }
 
 std::string LogicalToText(bool value) { return value ? "T" : "F"; }
