@@ -207,27 +207,29 @@ double ListedTax(std::string_view stored) { return IsNumberText(stored) ? TextTo
 void ListWriter::Line(std::string_view text) { Put(text).End(); }
 
 ListWriter& ListWriter::Put(std::string_view text) {
-  line_.append(text);
+  out_.Write(text);
   return *this;
 }
 
+void ListWriter::PutBlanks(std::size_t count) {
+  static const std::string blanks(256, ' ');
+  for (; count > blanks.size(); count -= blanks.size()) out_.Write(blanks);
+  out_.Write(blanks.data(), count);
+}
+
 ListWriter& ListWriter::PutPaddedRight(std::string_view text, std::size_t width) {
-  line_.append(text.substr(0, width));
-  if (text.size() < width) line_.append(width - text.size(), ' ');
+  out_.Write(text.substr(0, width));
+  if (text.size() < width) PutBlanks(width - text.size());
   return *this;
 }
 
 ListWriter& ListWriter::PutPaddedLeft(std::string_view text, std::size_t width) {
-  if (text.size() < width) line_.append(width - text.size(), ' ');
-  line_.append(text.size() > width ? text.substr(text.size() - width) : text);
+  if (text.size() < width) PutBlanks(width - text.size());
+  out_.Write(text.size() > width ? text.substr(text.size() - width) : text);
   return *this;
 }
 
-void ListWriter::End() {
-  line_.append("\r\n");
-  out_.Write(line_);
-  line_.clear();
-}
+void ListWriter::End() { out_.Write("\r\n"); }
 
 void ListWriter::Raw(std::string_view bytes) { out_.Write(bytes); }
 

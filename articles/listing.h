@@ -46,8 +46,8 @@ class ListWriter {
   void Line(std::string_view text);
   void Raw(std::string_view bytes);
 
-  // A line put together in parts, written by End() with its line end. The parts go into one
-  // buffer that is kept from line to line, so listing a record makes no heap strings.
+  // A line put together in parts, ended by End() with its line end. The parts go straight
+  // into the file's buffer, so listing a record makes no heap strings.
   ListWriter& Put(std::string_view text);
   // The text padded with blanks to `width`, or cut to it, as PadRight (keeps the first
   // characters) and PadLeft (keeps the last) do.
@@ -56,8 +56,8 @@ class ListWriter {
   void End();
 
  private:
+  void PutBlanks(std::size_t count);
   AtomicFile& out_;
-  std::string line_;
 };
 
 // Writes KADELST.TXT; `today` is the date of the header. Returns the number of tables
