@@ -61,7 +61,7 @@ class AtomicFile {
 
   // The buffer: large enough that a listing goes out in few writes, small enough to be no
   // burden.
-  static constexpr std::size_t kBufferSize = 256 * 1024;
+  static constexpr std::size_t kBufferSize = 128 * 1024;
 
   // Flushes the buffer, forces the data to disk, closes the temporary file and renames it
   // over the target. Returns 0 or a DOS code; on failure the temporary file is gone and the
