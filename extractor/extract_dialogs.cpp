@@ -1,5 +1,6 @@
 #include "extractor/extract_dialogs.h"
 
+#include <cctype>
 #include <vector>
 
 #include "articles/progress.h"
@@ -95,19 +96,20 @@ void TExtractDialog::RunJob() {
     failure_ = "Not extracted: " + JobErrorText(refused.code());
     failureDetail_.clear();
     ShowRefusal(refused.sentence());
-  } catch (const RunError& error) {
-    // A halt and Ctrl-C end the program as everywhere else; a table that cannot be
-    // extracted is told on the message rows, and the old .CVT file, if any, stays.
-    if (error.isHalt() || error.code() == 255) throw;
-    failed_ = true;
-    failure_ = "Not extracted: " + JobErrorText(error.code());
+  } catch (RunError& error) {
+    // A file that cannot be extracted ends the program through the run-time error handling
+    // (the notice, a line in ERROR.LOG), as every failing job of both programs does; the
+    // extraction has removed what it began, and the old .CVT file, if any, stays.
+    std::string subject = "extracting " + SelectedFile + " into " + OutputNameFor(SelectedFile);
     if (error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType) {
-      failureDetail_ = fieldNote_;
+      std::string note = fieldNote_;
+      note[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(note[0])));
+      subject += "; " + note;
     } else {
-      // "; its memo file DBF001.DBT is missing" as a sentence of its own.
-      failureDetail_ = MemoFileNote(error.code(), SelectedFile);
-      if (failureDetail_.rfind("; its", 0) == 0) failureDetail_.replace(0, 3, "I");
+      subject += MemoFileNote(error.code(), SelectedFile);
     }
+    NameFailure(error, subject);
+    throw;
   }
 }
 

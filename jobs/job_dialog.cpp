@@ -4,10 +4,23 @@
 #include <cctype>
 #include <vector>
 
+#include "engine/engine_errors.h"
 #include "platform/screen/screen.h"
 #include "tv/msgbox.h"
 
 namespace kade {
+
+void NameFailure(RunError& error, const std::string& subject) {
+  if (error.isHalt() || !error.subject().empty()) return;
+  std::string text = subject;
+  // A note on the memo file ("; its memo file ... is damaged") says it already.
+  std::string found = error.code() >= 1000 ? EngineErrorText(error.code()) : std::string();
+  if (!found.empty() && text.find("; ") == std::string::npos) {
+    found[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(found[0])));
+    text += ": " + found;
+  }
+  error.SetSubject(text);
+}
 
 using namespace kade::tv;
 

@@ -13,9 +13,16 @@
 #include <string>
 
 #include "jobs/console_progress.h"
+#include "platform/runtime/runtime.h"
 #include "tv/dialogs.h"
 
 namespace kade {
+
+// Gives a run-time error of a job the subject the error notice shows, unless it has one.
+// The notice's first line gives the run time's text of the code, which knows no engine
+// code (a table with an unknown version byte is an "Unknown error (#1001)"), so the
+// subject says what the engine found, as the batch commands do.
+void NameFailure(RunError& error, const std::string& subject);
 
 // DialogPhase values: new (drawn once with its intro, then waiting), waiting for OK, the
 // job just done (drawn with its result), finished.

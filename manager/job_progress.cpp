@@ -9,18 +9,6 @@
 
 namespace kade {
 
-void NameFailure(RunError& error, const std::string& subject) {
-  if (error.isHalt() || !error.subject().empty()) return;
-  std::string text = subject;
-  // A note on the memo file ("; its memo file ... is damaged") says it already.
-  std::string found = error.code() >= 1000 ? EngineErrorText(error.code()) : std::string();
-  if (!found.empty() && text.find("; ") == std::string::npos) {
-    found[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(found[0])));
-    text += ": " + found;
-  }
-  error.SetSubject(text);
-}
-
 ManagerJobDialog::ManagerJobDialog(uint16_t command, uint16_t titleKey)
     : TJobDialog(tv::TRect(10, 1, 72, 19), Str(titleKey), kPhaseNew), command_(command) {
   SetBusy(command_, true);

@@ -39,12 +39,6 @@ class DialogJobProgress : public JobProgress {
   std::string table_;
 };
 
-// Gives a run-time error of a job the subject the error notice shows, unless it has one.
-// The notice's first line gives the run time's text of the code, which knows no engine
-// code (a table with an unknown version byte is an "Unknown error (#1001)"), so the
-// subject says what the engine found, as kademgr list and import do.
-void NameFailure(RunError& error, const std::string& subject);
-
 
 // A job dialog of the Articles menu at (10, 1, 72, 19) with its empty view, Cancel and OK.
 // From construction to destruction it holds the busy flag of `command` and keeps F1 from

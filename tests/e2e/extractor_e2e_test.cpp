@@ -2,6 +2,7 @@
 // on the last row, a whole door extraction by keys, and Alt-X.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,6 +63,32 @@ TEST_F(E2eExtractor, DoorExtractionByKeysIn80x24) {
   ASSERT_EQ(Run("batch", Extractor() + " door ../door/DBF001.DBF"), 0);
   ASSERT_TRUE(Exists(root_.File("door/DBF001.CVT")));
   EXPECT_EQ(ReadFile(root_.File("door/DBF001.CVT")), ReadFile(root_.File("batch/DBF001.CVT")));
+}
+
+// A file chosen in the file dialog that is no table: the run-time error's notice, one line
+// in ERROR.LOG, exit code 0; the old .CVT stays and nothing half-written is left.
+TEST_F(E2eExtractor, AGarbageTableEndsThroughTheErrorLogWithExitCode0) {
+  WriteFile(root_.File("door/DBF001.DBF"), std::string(600, 'x'));
+  WriteFile(root_.File("door/DBF001.CVT"), "the old text\r\n");
+  TmuxSession s(root_.File("door"), Extractor());
+  ASSERT_TRUE(s.WaitFor("KadeDoor Extracter v1.00")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("KadeDoor Extracter v1.00")) << s.Screen();
+  s.Keys("M-e");
+  ASSERT_TRUE(s.WaitFor("KadeDoor Database")) << s.Screen();
+  s.Keys("k");
+  ASSERT_TRUE(s.WaitFor("Select KadeDoor-Database to Extract")) << s.Screen();
+  s.Keys("DBF001.DBF");
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitFor("Start Extraction to a KadeDoor Database-Text file ???")) << s.Screen();
+  s.Keys("M-o");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+  const std::string log = Exists(root_.File("door/ERROR.LOG")) ? ReadFile(root_.File("door/ERROR.LOG")) : "";
+  EXPECT_NE(log.find(" Runtime error 1001 at "), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(ReadFile(root_.File("door/DBF001.CVT")), "the old text\r\n");
+  for (const auto& e : fs::directory_iterator(root_.File("door")))
+    EXPECT_EQ(e.path().filename().string().find(".CVT."), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -326,7 +326,10 @@ TEST_F(ExtractorAppTest, XarvoExtractionByKeysWritesWhatTheBatchCommandWrites) {
   EXPECT_NE(test::ReadFile(dir_.File("XARVO.CVT")).find("12.50\r\n"), std::string::npos);
 }
 
-TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedIsToldAndTheProgramGoesOn) {
+// A chosen file that cannot be extracted ends the program through the run-time error
+// handling, with a subject that names the files and why; the old .CVT stays and nothing
+// half-written is left.
+TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedEndsThroughTheRunTimeError) {
   DoorTable("door", "DBF001", "DBF001.TXT");
   fs::remove(dir_.File("door/DBF001.DBT"));
   test::WriteFile(dir_.File("DBF003.DBF"), "no table");
@@ -339,39 +342,42 @@ TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedIsToldAndTheProgramGoesOn) {
   DoorTable("memo", "DBF006", "DBF001.TXT");
   fs::resize_file(dir_.File("memo/DBF006.DBT"), 512);
   struct Case {
-    std::string table, message, detail, row12;
+    std::string table;
+    uint16_t code;
+    std::string subject;
+    bool xarvo = false;
   };
   const Case cases[] = {
-      // A failure too long for one row goes on in the next, broken at a blank.
-      {dir_.File("DBF003.DBF"), "Not extracted: run-time error 1001 (Not a dBase table (unknown", "version byte))"},
-      {dir_.File("door/DBF001.DBF"), "Not extracted: run-time error 2 ", "Its memo file DBF001.DBT is missing"},
-      {dir_.File("door/DBF005.DBF"), "Not extracted: run-time error ", ""},
-      // A long failure and its explanation: the explanation below the result.
-      {dir_.File("memo/DBF006.DBF"), "Not extracted: run-time error 1013 (Memo block is outside the",
-       "memo file)", "Its memo file DBF006.DBT is damaged"},
+      {dir_.File("DBF003.DBF"), 1001,
+       "extracting " + dir_.File("DBF003.DBF") + " into DBF003.CVT: not a dBase table (unknown version byte)"},
+      {dir_.File("door/DBF001.DBF"), 2,
+       "extracting " + dir_.File("door/DBF001.DBF") + " into DBF001.CVT; its memo file DBF001.DBT is missing"},
+      {dir_.File("door/DBF005.DBF"), 5, "writing DBF005.CVT"},
+      {dir_.File("memo/DBF006.DBF"), 1013,
+       "extracting " + dir_.File("memo/DBF006.DBF") + " into DBF006.CVT; its memo file DBF006.DBT is damaged"},
+      {dir_.File("door/DBF005.DBF"), 1003,
+       "extracting " + dir_.File("door/DBF005.DBF") + " into DBF005.CVT; a Xarvo table needs numeric COST, MARKUP "
+       "and WEIGHT", true},
   };
-  CloseInfo();
   for (const Case& c : cases) {
-    OpenDialog<DoorExtractDialog>(c.table);
+    SCOPED_TRACE(c.table);
+    CloseInfo();
+    if (c.xarvo) fs::remove(dir_.File("DBF005.CVT"));
+    if (c.xarvo) OpenDialog<XarvoExtractDialog>(c.table);
+    else OpenDialog<DoorExtractDialog>(c.table);
     term_.Key(AltCode('O'));
-    term_.Then([&] {
-      EXPECT_EQ(At(10, 9, static_cast<int>(c.message.size())), c.message) << term_.Text();
-      EXPECT_EQ(At(10, 10, static_cast<int>(c.detail.size())), c.detail) << term_.Text();
-      EXPECT_EQ(At(10, 11, 34), "Nothing written.  Press a key.....");
-      EXPECT_EQ(At(10, 12, static_cast<int>(c.row12.size())), c.row12) << term_.Text();
-      EXPECT_FALSE(HelpAllowedExt);
-    });
-    term_.Key(kbEsc);
+    try {
+      App().Run();
+      ADD_FAILURE() << "no run-time error\n" << term_.Text();
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(error.subject(), c.subject);
+    }
+    app_.reset();
   }
-  // The program goes on.
-  term_.Key(AltCode(' '));
-  term_.Key(kbEnter);
-  term_.Then([&] { EXPECT_TRUE(term_.Shows("KadeDoor Extracter v1.00")) << term_.Text(); });
-  term_.Key(kbEnter);
-  RunToQuit();
   EXPECT_EQ(test::ReadFile(dir_.File("DBF003.CVT")), "old") << "the old file stays";
-  EXPECT_TRUE(fs::is_directory(dir_.File("DBF005.CVT")));
   EXPECT_FALSE(test::Exists(dir_.File("DBF001.CVT")));
+  EXPECT_FALSE(test::Exists(dir_.File("DBF005.CVT")));
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_EQ(e.path().filename().string().find(".CVT."), std::string::npos) << "no temporary file left";
 }
