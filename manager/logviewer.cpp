@@ -22,6 +22,7 @@ namespace {
 constexpr uint32_t kCountStep = 1u << 16;  // one read-and-count of the background count
 constexpr auto kCountTurn = std::chrono::milliseconds(8);  // keys stay quick meanwhile
 constexpr int kLookEveryMs = 1000;
+constexpr int kFoundMargin = 8;  // columns left free right of a text found far to the right
 
 }  // namespace
 
@@ -383,9 +384,10 @@ void TLogViewer::Search(uint32_t from, bool forward) {
       foundLength_ = static_cast<uint32_t>(findText.size());
       const int end = static_cast<int>(column + foundLength_);
       extraWidth_ = std::max(extraWidth_, end);
-      // Sideways only when the text is not in view already.
+      // Sideways only when the text is not in view already, then with what comes before it.
       int x = delta.x;
-      if (static_cast<int>(column) < x || end > x + size.x) x = std::min(static_cast<int>(column), std::max(0, end - size.x / 2));
+      if (static_cast<int>(column) < x || end > x + size.x)
+        x = std::min(static_cast<int>(column), std::max(0, end - size.x + kFoundMargin));
       ShowPosition(start, x);
       break;
     }

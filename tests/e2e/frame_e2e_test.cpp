@@ -1,4 +1,5 @@
-// The real kademgr in tmux: help on F1 and the BBS log viewer of the demo door.
+// The real kademgr in tmux: help on F1 and the BBS log viewer of the demo door: keys, the
+// wheel, finding text, and lines the BBS writes while the viewer is open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,6 +73,44 @@ TEST_F(E2eFrame, DemoLogViewerScrollsWithKeysAndTheWheel) {
   EXPECT_TRUE(s.WaitFor("Piet Bakker on-line")) << s.Screen();
   s.Keys("M-F3");
   ASSERT_TRUE(s.WaitGone("Piet Bakker")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+}
+
+// Ctrl-F finds a text far down a log, a line the BBS appends shows by itself at the end,
+// and after the log is cut and written anew Ctrl-PgUp shows its new first lines.
+TEST_F(E2eFrame, LogViewerFindsTextAndFollowsTheBbs) {
+  const std::string c = root_.File("c");
+  fs::create_directories(c + "/kade");
+  fs::create_directories(c + "/ra/log");
+  WriteFile(c + "/kade/KADE.CFG", ReadFile(SourceDir() + "/demo/door/KADE.CFG"));
+  WriteFile(c + "/kade/KADEMGR.TVR", ReadFile(BinDir() + "/KADEMGR.TVR"));
+  std::string log;
+  for (int i = 0; i < 200000; ++i) log += "> NODE " + std::to_string(i % 8 + 1) + " entry " + std::to_string(i) + (i == 150000 ? " Sysop paged" : "") + "\r\n";
+  const std::string path = c + "/ra/log/BBS.LOG";
+  WriteFile(path, log);
+  TmuxSession s(c + "/kade", "KADE_DRIVES='C=" + c + "' " + Manager());
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-c");
+  ASSERT_TRUE(s.WaitFor("View BBS log")) << s.Screen();
+  s.Keys("v");
+  ASSERT_TRUE(s.WaitFor("entry 0 ")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("Ctrl-F Find")) << "the status line names the keys\n" << s.Screen();
+  s.Keys("C-f");
+  ASSERT_TRUE(s.WaitFor("Find in the log")) << s.Screen();
+  s.Literal("SYSOP PAGED");
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitFor("entry 150000 Sysop paged")) << s.Screen();
+  s.Keys("C-PageDown");
+  ASSERT_TRUE(s.WaitFor("entry 199999")) << s.Screen();
+  WriteFile(path, log + "> NODE 1 written just now\r\n");
+  EXPECT_TRUE(s.WaitFor("written just now", 5000)) << "the new line by itself\n" << s.Screen();
+  WriteFile(path, "> NODE 2 after the rotation\r\n");
+  ASSERT_TRUE(s.WaitGone("entry 199999", 5000)) << s.Screen();
+  s.Keys("C-PageUp");
+  EXPECT_TRUE(s.WaitFor("after the rotation")) << s.Screen();
   s.Keys("M-x");
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
