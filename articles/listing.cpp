@@ -330,7 +330,8 @@ unsigned ListAllDatabases(const TextSource& source, JobProgress& progress, const
   unsigned count = 0;
   AtomicFile file(kListFileName);
   ListWriter out(file);
-  if (FileExists(kLogoFileName)) CopyLogo(out);
+  // A pipe or a planted link at the logo's name is refused, not passed over.
+  if (FileExists(kLogoFileName) || !dos::RefusedEntry(kLogoFileName).empty()) CopyLogo(out);
 
   const std::string top = FrameLine('\xDA', '\xBF'), bottom = FrameLine('\xC0', '\xD9');
   out.Line(top);

@@ -103,7 +103,11 @@ uint16_t AtomicFile::Raise(uint16_t code) const {
     return CheckIo(code);
   } catch (RunError& error) {
     // The job that writes the file may be reading another one: the error names this one.
-    if (error.subject().empty()) error.SetSubject("writing " + name_);
+    if (error.subject().empty()) {
+      // A link that leads nowhere is "not found" although something has the name.
+      const bool dangling = code == dos::kFileNotFound && dos::KindOf(name_) == dos::EntryKind::kLink;
+      error.SetSubject("writing " + name_ + (dangling ? " (a symbolic link to a file that is not there)" : ""));
+    }
     throw;
   }
 }

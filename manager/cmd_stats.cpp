@@ -40,6 +40,10 @@ bool Present(const std::string& name, uint16_t missingText) {
     Say(name + " is a folder, not a file");
     return false;
   }
+  if (std::string what = dos::RefusedEntry(name); !what.empty()) {
+    Say(name + " is " + what + ", not a file; it was not read");
+    return false;
+  }
   std::string text = Str(missingText);
   Say(text.empty() ? name + " is missing" : text + " (" + name + ")");
   return false;

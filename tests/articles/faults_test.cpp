@@ -296,6 +296,47 @@ TEST_F(FaultsTest, ASignalDuringAPacedImportEndsItWithExitCode1AndTheOldTable) {
   }
 }
 
+// A link at an input name is followed only when it leads to a file of the link's owner or
+// is the user's own: root's listing does not copy, through another user's link, a file
+// that user could not read.
+TEST_F(FaultsTest, ALinkAnotherUserPlantedAtAnInputNameIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of another user need root";
+  test::WriteFile(File("DBF001.TXT"), ImportText(1, "Article"));
+  ASSERT_EQ(Run({"import"}).code, 0);
+  test::TempDir elsewhere;
+  struct Case {
+    const char* what;
+    uid_t linkOwner, targetOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link to root's file", 4321, 0, false},
+      {"another user's link to that user's file", 4321, 4321, true},
+      {"root's own link to another user's file", 0, 4321, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = elsewhere.File("secret.txt");
+    test::WriteFile(target, "SECRET LINE\r\n");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(chown(target.c_str(), c.targetOwner, c.targetOwner), 0);
+    fs::remove(File("LOGO_LST.TXT"));
+    fs::remove(File("KADELST.TXT"));
+    fs::create_symlink(target, File("LOGO_LST.TXT"));
+    ASSERT_EQ(lchown(File("LOGO_LST.TXT").c_str(), c.linkOwner, c.linkOwner), 0);
+    test::ProgramRun list = Run({"list"});
+    if (c.followed) {
+      EXPECT_EQ(list.code, 0) << list.err;
+      EXPECT_NE(test::ReadFile(File("KADELST.TXT")).find("SECRET LINE"), std::string::npos);
+    } else {
+      EXPECT_EQ(list.code, 1);
+      EXPECT_NE(list.err.find("LOGO_LST.TXT is a symbolic link that another user made to a file not theirs"),
+                std::string::npos)
+          << list.err;
+      EXPECT_FALSE(test::Exists(File("KADELST.TXT")));
+    }
+  }
+}
+
 // How a run under a file-size limit or with a broken standard output ended.
 struct LimitedRun {
   int code = -1, signal = 0;

@@ -2,6 +2,7 @@
 // is missing or cannot be read. Each ends with exit code 1 and one sentence on stderr that
 // names the file, prints nothing on stdout, and leaves every file as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +76,12 @@ std::vector<Failure> Failures() {
   const auto cutControlFile = [](std::size_t size) {
     return [size](const DoorFolder& d) { d.Cut(d.File("KADE.CTL"), size); };
   };
+  const auto pipeAt = [](const char* name) {
+    return [name](const DoorFolder& d) {
+      fs::remove(d.File(name));
+      ASSERT_EQ(mkfifo(d.File(name).c_str(), 0644), 0);
+    };
+  };
   const auto unreadable = [](const char* name) {
     return [name](const DoorFolder& d) { fs::permissions(d.File(name), fs::perms::none); };
   };
@@ -92,6 +99,11 @@ std::vector<Failure> Failures() {
       {"KADE.CFG a folder, stats", "kademgr", {"stats"}, [](const DoorFolder& d) { d.MakeFolder(d.File("KADE.CFG")); },
        {"cannot read KADE.CFG"}},
       {"KADE.CFG unreadable", "kademgr", {"list"}, unreadable("KADE.CFG"), {"cannot read KADE.CFG"}, false},
+      // Nothing is opened where opening could block.
+      {"KADE.CFG a named pipe, list", "kademgr", {"list"}, pipeAt("KADE.CFG"), {"cannot read KADE.CFG", "a named pipe"}},
+      {"KADE.CFG a named pipe, stats", "kademgr", {"stats"}, pipeAt("KADE.CFG"), {"cannot read KADE.CFG", "a named pipe"}},
+      {"KADE.CTL a named pipe", "kademgr", {"stats"}, pipeAt("KADE.CTL"), {"KADE.CTL", "a named pipe"}},
+      {"LOGO_LST.TXT a named pipe", "kademgr", {"list"}, pipeAt("LOGO_LST.TXT"), {"LOGO_LST.TXT is a named pipe"}},
       {"KADE.CFG missing in a read-only folder", "kademgr", {"list"},
        [](const DoorFolder& d) {
          fs::remove(d.File("KADE.CFG"));

@@ -211,6 +211,27 @@ TEST_F(AtomicFileTest, TemporariesOfRunsThatAreGoneAreRemovedByTheNextWriter) {
   dos::Close(writer);
 }
 
+// A failure names the file, and a link that leads nowhere as such.
+TEST_F(AtomicFileTest, ARaisedFailureNamesTheFile) {
+  std::filesystem::create_symlink(dir_.File("gone/LIST.TXT"), dir_.File("LIST.TXT"));
+  std::filesystem::create_directory(dir_.File("SUB.TXT"));
+  struct Case {
+    const char* name;
+    uint16_t code;
+    const char* subject;
+  } cases[] = {{"LIST.TXT", 2, "writing LIST.TXT (a symbolic link to a file that is not there)"},
+               {"SUB.TXT", 5, "writing SUB.TXT"}};
+  for (const Case& c : cases) {
+    try {
+      AtomicFile file(c.name);
+      ADD_FAILURE() << c.name;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+      EXPECT_EQ(e.subject(), c.subject);
+    }
+  }
+}
+
 TEST_F(AtomicFileTest, DosNamesThroughTheDriveMap) {
   std::filesystem::create_directory(dir_.File("Door"));
   dos::SetDriveMap("C=" + dir_.path());
