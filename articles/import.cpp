@@ -169,12 +169,19 @@ std::vector<std::string> PendingMoves(std::string_view only = {}) {
     if (MovePending(only)) tables.push_back(TableNameOf(std::string(only)));
     return tables;
   }
-  if (dos::FindFiles(std::string("~DBF???") + kCompleteExt, 0, entries) != 0) return tables;
+  // Every folder's: the files and folders the search shows, and for each table of the
+  // folder whatever else is at its name (a pipe, which no search shows).
+  if (dos::FindFiles(std::string("~DBF???") + kCompleteExt, dos::kDirectory, entries) != 0) return tables;
   for (const dos::DirEntry& e : entries)
-    if (DatabaseNumber(e.name.substr(1))) {
-      std::string table = TableNameOf(e.name.substr(1));
-      if (only.empty() || UpperText(only) == UpperText(table)) tables.push_back(std::move(table));
-    }
+    if (DatabaseNumber(e.name.substr(1))) tables.push_back(TableNameOf(e.name.substr(1)));
+  std::vector<dos::DirEntry> tableFiles;
+  if (dos::FindFiles(std::string("DBF???") + kTableExt, 0, tableFiles) == 0)
+    for (const dos::DirEntry& e : tableFiles)
+      if (DatabaseNumber(e.name)) {
+        std::string table = TableNameOf(e.name);
+        if (std::find(tables.begin(), tables.end(), table) == tables.end() && MovePending(table))
+          tables.push_back(std::move(table));
+      }
   return tables;
 }
 

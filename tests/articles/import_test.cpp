@@ -412,10 +412,10 @@ TEST_F(ImportTest, AMoveStoppedHalfWayIsFinishedOrRefusedByTheNextJob) {
   const std::string newTable = test::ReadFile(built.File("DBF001.DBF")), newMemo = test::ReadFile(built.File("DBF001.DBT"));
   dir_.ChangeInto();
 
-  enum Stop { kMemoMoved, kNothingMoved, kMemoLost, kLinkedTable };
+  enum Stop { kMemoMoved, kNothingMoved, kMemoLost, kLinkedTable, kFolderAtNew, kPipeAtNew };
   enum Next { kList, kImport };
   for (Next next : {kList, kImport}) {
-    for (Stop stop : {kMemoMoved, kNothingMoved, kMemoLost, kLinkedTable}) {
+    for (Stop stop : {kMemoMoved, kNothingMoved, kMemoLost, kLinkedTable, kFolderAtNew, kPipeAtNew}) {
       SCOPED_TRACE(std::to_string(next) + "/" + std::to_string(stop));
       for (const std::string& f : Files()) fs::remove_all(dir_.File(f));
       Write("DBF001.TXT", "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nOld line\r\n@\r\n");
@@ -431,6 +431,8 @@ TEST_F(ImportTest, AMoveStoppedHalfWayIsFinishedOrRefusedByTheNextJob) {
           Write("elsewhere", newTable);
           fs::create_symlink(dir_.File("elsewhere"), dir_.File("~DBF001.NEW"));
           break;
+        case kFolderAtNew: Write("DBF001.DBT", newMemo); fs::create_directory(dir_.File("~DBF001.NEW")); break;
+        case kPipeAtNew: Write("DBF001.DBT", newMemo); ASSERT_EQ(mkfifo(dir_.File("~DBF001.NEW").c_str(), 0600), 0); break;
       }
       NoticeRecorder progress;
       auto job = [&] {
