@@ -25,17 +25,18 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
     return 2;
   }
   const std::string& path = args[0];
+  const std::string shown = HostText(path);  // the path as the host spells it, in a sentence
   BatchProgress progress("kadeext", BatchProgress::Job::kExtract);
   return RunBatchJob(
       "kadeext",
       [&] {
         std::string host;
         if (dos::ResolveExisting(path, host) != 0 || dos::DirectoryExists(path)) {
-          SayBatch("kadeext", path + ": no such file");
+          SayBatch("kadeext", shown + ": no such file");
           return 1;
         }
         if (!IsTableFileName(path)) {
-          SayBatch("kadeext", path + ": not a table file (the name of a table ends in .DBF)");
+          SayBatch("kadeext", shown + ": not a table file (the name of a table ends in .DBF)");
           return 1;
         }
         ExtractResult result = extract(path, progress);
@@ -51,14 +52,14 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
                                   "with @ got a blank before it");
         for (auto [count, field] : {std::pair{result.otherValuta, "VALUTA"}, std::pair{result.otherKadeType, "KADETYPE"}})
           if (count > 0)
-            SayBatch("kadeext", path + ": " + std::to_string(count) + (count == 1 ? " record differs" : " records differ") +
+            SayBatch("kadeext", shown + ": " + std::to_string(count) + (count == 1 ? " record differs" : " records differ") +
                                     " from the first in " + field + "; the import text carries the first record's " +
                                     field + " for all of them");
         return 0;
       },
       [&](const RunError& error) {
         bool fieldError = error.code() == kErrNoSuchField || error.code() == kErrWrongFieldType;
-        return "cannot extract " + path + " into " + OutputNameFor(path) + ": " + JobErrorText(error.code()) +
+        return "cannot extract " + shown + " into " + OutputNameFor(path) + ": " + JobErrorText(error.code()) +
                (fieldError ? std::string(fieldHint) : MemoFileNote(error.code(), path));
       },
       [&] { return OutputNameFor(path) + " was left as it was"; });

@@ -1,6 +1,8 @@
 // The batch progress prints one plain line per table.
 #include "batch/batch_progress.h"
 
+#include "batch/batchjob.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +10,21 @@
 
 namespace kade {
 namespace {
+
+// A host path in a sentence: UTF-8 to the CP437 that SayBatch shows, "?" without a glyph,
+// a byte that is no UTF-8 as it is.
+TEST(BatchText, HostTextIsShownAsTheHostSpellsIt) {
+  const struct {
+    std::string host, cp437;
+  } cases[] = {
+      {"/srv/bbs/door", "/srv/bbs/door"},
+      {"/srv/caf\xC3\xA9/\xC3\xA4", "/srv/caf\x82/\x84"},
+      {"/srv/\xE6\x97\xA5", "/srv/?"},
+      {"/srv/\xE4x", "/srv/\xE4x"},
+      {"/srv/\xC3", "/srv/\xC3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HostText(c.host), c.cp437) << c.host;
+}
 
 // A line per table; control bytes of a table's text shown as glyphs. Without a terminal
 // and -v (cron) only the lines that warn.

@@ -152,6 +152,9 @@ TEST_F(BatchCommandTest, FailuresAndWrongUsage) {
   Outcome missing = Start("kadeext door DBF009.DBF");
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.err, "kadeext: DBF009.DBF: no such file\n");
+  // A path in UTF-8 is shown as the host spells it.
+  Outcome missingUtf8 = Start("kadeext door caf\xC3\xA9/DBF009.DBF");
+  EXPECT_EQ(missingUtf8.err, "kadeext: caf\xC3\xA9/DBF009.DBF: no such file\n");
 
   // A name that does not end in .DBF: the engine would open another file, so it is refused.
   test::WriteFile(dir_.File("DBF009.BAK"), "a copy");
