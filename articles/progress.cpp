@@ -22,10 +22,14 @@ std::string MemoFileNote(uint16_t code, std::string_view table) {
   std::string base(table);
   if (base.size() > 4 && UpperText(base.substr(base.size() - 4)) == ".DBF") base.resize(base.size() - 4);
   std::string host;
-  const bool memoThere = dos::ResolveExisting(base + ".DBT", host) == 0;
-  if (!damaged && (dos::ResolveExisting(base + ".DBF", host) != 0 || memoThere)) return {};
   std::string dir, file;
   dos::SplitName(base, dir, file);
+  // A pipe or a device at the memo file's name is seen by no search, so the engine calls it
+  // missing; it is named for what it is.
+  if (std::string what = dos::RefusedEntry(base + ".DBT"); !damaged && !what.empty())
+    return "; its memo file " + UpperText(file) + ".DBT is " + what + ", which is never opened";
+  const bool memoThere = dos::ResolveExisting(base + ".DBT", host) == 0;
+  if (!damaged && (dos::ResolveExisting(base + ".DBF", host) != 0 || memoThere)) return {};
   return "; its memo file " + UpperText(file) + (damaged ? ".DBT is damaged" : ".DBT is missing");
 }
 

@@ -28,7 +28,7 @@ class TExtractDialog : public TJobDialog {
   ~TExtractDialog() override;
 
  protected:
-  // `fieldNote` explains a field error (a missing or non-numeric field) in one row.
+  // `fieldNote` explains a field error (a missing or non-numeric field) in the notice.
   TExtractDialog(std::string title, TEmptyView* emptyView, Extraction extract, std::string fieldNote);
   void RunJob() override;
   void ShowResult() override;

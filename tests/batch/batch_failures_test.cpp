@@ -131,6 +131,8 @@ std::vector<Failure> Failures() {
        {"at DBF001.DBF", "Table header is damaged"}},
       {"memo file missing, list", "kademgr", {"list"}, [](const DoorFolder& d) { fs::remove(d.File("DBF001.DBT")); },
        {"DBF001.DBT is missing"}},
+      {"memo file a named pipe, list", "kademgr", {"list"}, pipeAt("DBF001.DBT"),
+       {"its memo file DBF001.DBT is a named pipe, which is never opened"}},
       {"memo file cut, list", "kademgr", {"list"}, [](const DoorFolder& d) { d.Cut(d.File("DBF001.DBT"), 100); },
        {"DBF001.DBT is damaged"}},
       {"table header cut, door extraction", "kadeext", {"door", "DBF001.DBF"},
