@@ -495,7 +495,8 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
                                           "writing to " + (one ? "it" : "them") + "), so " + (one ? "it was" : "they were") +
                                           " left as " + (one ? "it was" : "they were") + "; " + std::to_string(count) +
                                           " other import " + (count == 1 ? "text was" : "texts were") +
-                                          " imported; import again when the door has let go");
+                                          " imported; import again when the door has let go",
+                      count);
   }
   return count;
 }

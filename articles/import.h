@@ -49,13 +49,16 @@ namespace kade {
 // table's whole-file lock while the new table waited to be moved into place.
 class TableLocked : public JobRefused {
  public:
-  TableLocked(std::string table, std::string sentence)
-      : JobRefused(dos::kLockViolation, std::move(sentence)), table_(std::move(table)) {}
+  TableLocked(std::string table, std::string sentence, unsigned imported = 0)
+      : JobRefused(dos::kLockViolation, std::move(sentence)), table_(std::move(table)), imported_(imported) {}
   // The first table left locked.
   const std::string& table() const { return table_; }
+  // How many other tables the import replaced (ImportAllTextFiles).
+  unsigned imported() const { return imported_; }
 
  private:
   std::string table_;
+  unsigned imported_;
 };
 
 // The name under which a table is built before it replaces the old one: "~DBF001" for

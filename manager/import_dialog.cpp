@@ -96,6 +96,11 @@ void ImportDialog::RunJob() {
   ImportDialogProgress progress(*this);
   try {
     counter = ImportAllTextFiles(progress);
+  } catch (const TableLocked& locked) {
+    // The door kept a table locked: the others were imported, and the count says how many.
+    counter = locked.imported();
+    refusal = locked.sentence();
+    ShowRefusal(refusal);
   } catch (const JobRefused& refused) {
     // Another import in this folder, a link where a table is built: the sysop can act on
     // it, so the dialog says why instead of ending the manager.

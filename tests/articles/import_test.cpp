@@ -489,6 +489,7 @@ TEST_F(ImportTest, ATableTheDoorKeepsLockedIsLeftAsItWasAndTheOthersImported) {
       ADD_FAILURE() << "no refusal";
     } catch (const TableLocked& locked) {
       EXPECT_EQ(locked.table(), "DBF001");
+      EXPECT_EQ(locked.imported(), 1u);
       EXPECT_NE(locked.sentence().find("DBF001 is locked by another program"), std::string::npos) << locked.sentence();
       EXPECT_NE(locked.sentence().find("1 other import text was imported"), std::string::npos) << locked.sentence();
     }
