@@ -104,7 +104,9 @@ void LogFile::Close() {
 uint16_t LogFile::Open(std::string_view name) {
   Close();
   if (uint16_t code = file_.Open(name, kOpenReadDenyNone)) return code;
-  name_ = std::string(name);
+  // The file at the name is looked for again later (Refresh): by its host path, so that a
+  // relative name keeps meaning the same file.
+  if (dos::ResolveExisting(name, name_) != 0) name_ = std::string(name);
   Restart();
   if (uint16_t code = readError_) {
     Close();

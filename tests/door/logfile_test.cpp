@@ -152,7 +152,9 @@ TEST(LogFile, LinesByPositionAreTheCountedLines) {
       EXPECT_EQ(log.LineAt(starts[i]), log.Line(i)) << what << " line " << i;
       EXPECT_EQ(log.LineNumberAt(starts[i]), i) << what;
     }
-    if (bytes.size() > tenMegabytes.size()) EXPECT_EQ(log.LongestLine(), kade::kMaxLogLine);
+    if (bytes.size() > tenMegabytes.size()) {
+      EXPECT_EQ(log.LongestLine(), kade::kMaxLogLine);
+    }
   }
 }
 
