@@ -318,6 +318,21 @@ void TLogViewer::ScrollDraw() {
   ShowPosition(p, d.x);
 }
 
+void TLogViewer::ChangeBounds(const TRect& bounds) {
+  settingBars_ = true;  // the bars follow the new size; that is no move of the sysop's
+  TScroller::ChangeBounds(bounds);
+  settingBars_ = false;
+  if (byPosition_) {
+    ShowPosition(topPos_, delta.x);  // a larger window at the end shows more lines
+    return;
+  }
+  const TPoint d{hScrollBar ? hScrollBar->value : delta.x, vScrollBar ? vScrollBar->value : delta.y};
+  if (d != delta) {
+    delta = d;
+    DrawView();
+  }
+}
+
 void TLogViewer::HandleEvent(TEvent& event) {
   if (event.what == evKeyDown && event.keyDown.keyCode == kbCtrlPgDn && !log_.Counted()) {
     GoToEnd();

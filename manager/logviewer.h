@@ -58,6 +58,7 @@ class TLogViewer : public tv::TScroller, private tv::TIdleTask {
   void Draw() override;
   void HandleEvent(tv::TEvent& event) override;
   void ScrollDraw() override;
+  void ChangeBounds(const tv::TRect& bounds) override;
   void SetState(uint16_t aState, bool enable) override;
   bool Valid(uint16_t command) override;
   void Store(tv::TStream& s) const;

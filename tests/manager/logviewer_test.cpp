@@ -134,6 +134,14 @@ TEST_F(SlowCountTest, FirstAndLastScreenComeBeforeTheCountAndGetTheirNumbersLate
     EXPECT_NE(term.Row(kFirstRow).find("entry 069987"), std::string::npos) << term.Text();
     EXPECT_NE(term.Row(kLastRow).find("entry 069999"), std::string::npos) << term.Text();
   });
+  term.Key(kbF5);  // zoomed, still by position: the larger window shows more of the end
+  term.Then([&] {
+    EXPECT_TRUE(Viewer()->placedByPosition());
+    EXPECT_NE(term.Text().find("entry 069999"), std::string::npos) << term.Text();
+    EXPECT_NE(term.Text().find("entry 069980"), std::string::npos) << term.Text();
+  });
+  term.Key(kbF5);  // back: its top line stays; the end again
+  term.Key(kbCtrlPgDn);
   term.Key(kbUp);
   term.Key(kbPgUp);
   term.Then([&] { EXPECT_NE(term.Row(kFirstRow).find("entry 069974"), std::string::npos) << term.Text(); });
