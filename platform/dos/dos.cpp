@@ -35,6 +35,7 @@ std::string UpperText(std::string_view s) {
 struct DriveMapState {
   bool loaded = false;
   std::map<char, std::string> roots;  // letter -> host folder without trailing slash
+  std::vector<std::string> unread;    // entries that are not LETTER=folder
 };
 
 DriveMapState& Drives() {
@@ -45,6 +46,7 @@ DriveMapState& Drives() {
 void ParseDriveMap(std::string_view spec) {
   auto& d = Drives();
   d.roots.clear();
+  d.unread.clear();
   d.loaded = true;
   size_t start = 0;
   while (start <= spec.size()) {
@@ -52,10 +54,12 @@ void ParseDriveMap(std::string_view spec) {
     if (end == std::string_view::npos) end = spec.size();
     std::string_view item = spec.substr(start, end - start);
     size_t eq = item.find('=');
-    if (eq == 1 && std::isalpha(static_cast<unsigned char>(item[0]))) {
+    if (eq == 1 && std::isalpha(static_cast<unsigned char>(item[0])) && item.size() > 2) {
       std::string root(item.substr(2));
       while (root.size() > 1 && root.back() == '/') root.pop_back();
-      if (!root.empty()) d.roots[Upper(item[0])] = root;
+      d.roots[Upper(item[0])] = root;
+    } else if (!item.empty()) {
+      d.unread.emplace_back(item);
     }
     start = end + 1;
   }
@@ -379,6 +383,11 @@ uint16_t ResolveForCreate(std::string_view name, std::string& host) {
 }
 
 void SetDriveMap(std::string_view spec) { ParseDriveMap(spec); }
+
+std::vector<std::string> UnreadDriveEntries() {
+  DriveRoots();
+  return Drives().unread;
+}
 
 std::string DriveRoot(char letter) {
   auto it = DriveRoots().find(Upper(letter));

@@ -51,6 +51,10 @@ uint16_t ResolveForCreate(std::string_view name, std::string& host);
 // Replaces the drive mapping (tests); by default it is read once from KADE_DRIVES.
 void SetDriveMap(std::string_view spec);
 
+// The entries of the mapping that map no drive because they are not of the form
+// LETTER=/folder ("C:/x", "C = /x", "CC=/x"), as written; empty when all are read.
+std::vector<std::string> UnreadDriveEntries();
+
 // The host folder drive `letter` maps to, or "" when unmapped.
 std::string DriveRoot(char letter);
 

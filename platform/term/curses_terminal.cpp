@@ -134,6 +134,10 @@ void SuspendKeyOnly(int fd) {
   tcsetattr(fd, TCSANOW, &t);
 }
 
+// Why the terminal cannot be taken over, as "PROGRAM: TEXT" on stderr, named as the sysop
+// started the program.
+void StartFailure(const char* text) { std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text); }
+
 // BIOS colour numbers have red and blue the other way round from ANSI.
 int BiosToAnsi(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
 
@@ -238,7 +242,7 @@ void CursesTerminal::Start() {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
       d.fd = STDOUT_FILENO;
     } else {
-      std::fputs("kade: no terminal to run full-screen on (start it in a terminal)\n", stderr);
+      StartFailure("no terminal to run full-screen on (start it in a terminal)");
       Halt(1);
     }
   }
@@ -250,7 +254,7 @@ void CursesTerminal::Start() {
   d.scr = newterm(term && *term ? term : "xterm", d.out, d.in);
   if (!d.scr) d.scr = newterm("xterm", d.out, d.in);
   if (!d.scr) {
-    std::fputs("kade: the terminal type is not known (set TERM)\n", stderr);
+    StartFailure("the terminal type is not known (set TERM)");
     Halt(1);
   }
   set_term(d.scr);
@@ -259,7 +263,7 @@ void CursesTerminal::Start() {
     endwin();
     delscreen(d.scr);
     d.scr = nullptr;
-    std::fputs("kade: this terminal cannot place the cursor; a full-screen program needs one (set TERM)\n", stderr);
+    StartFailure("this terminal cannot place the cursor; a full-screen program needs one (set TERM)");
     Halt(1);
   }
   PrepareClearOnGiveBack();

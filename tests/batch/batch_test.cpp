@@ -35,12 +35,13 @@ class BatchCommandTest : public ::testing::Test {
   }
 
   // Runs the program with the words in `dir` (default: the test's folder).
-  Outcome Start(const std::string& words, const std::string& dir = "") {
+  // `env` goes in front of the command ("NAME='value' ").
+  Outcome Start(const std::string& words, const std::string& dir = "", const std::string& env = "") {
     std::string where = dir.empty() ? dir_.path() : dir;
     std::size_t space = words.find(' ');
     std::string program = words.substr(0, space);
     std::string rest = space == std::string::npos ? "" : words.substr(space);
-    std::string cmd = "cd '" + where + "' && '" + test::BinDir() + "/" + program + "'" + rest + " >'" +
+    std::string cmd = "cd '" + where + "' && " + env + "'" + test::BinDir() + "/" + program + "'" + rest + " >'" +
                       dir_.File(".out") + "' 2>'" + dir_.File(".err") + "'";
     int status = std::system(cmd.c_str());
     Outcome run;
@@ -133,6 +134,18 @@ TEST_F(BatchCommandTest, CommandHelpOnStdoutWithExitCode0) {
     EXPECT_EQ(help.err, "");
   }
   EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+// A mistyped KADE_DRIVES entry is named before the command runs; the command goes on.
+TEST_F(BatchCommandTest, AMistypedDriveEntryIsNamed) {
+  Door();
+  for (const char* entry : {"C:/srv/bbs/c", "C = /srv/bbs/c"}) {
+    SCOPED_TRACE(entry);
+    Outcome list = Start("kademgr list", "", std::string("KADE_DRIVES='") + entry + ";D=/tmp' ");
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.err, std::string("kademgr: KADE_DRIVES: the entry '") + entry +
+                            "' maps no drive; write it as LETTER=/folder, for example C=/srv/bbs/c\n");
+  }
 }
 
 TEST_F(BatchCommandTest, FailuresAndWrongUsage) {

@@ -99,6 +99,27 @@ TEST(Wildcards, MatchLikeDos) {
   EXPECT_FALSE(dos::IsValid83("A B.TXT"));
 }
 
+// Entries that map no drive are kept as written, so the programs can name them.
+TEST(DriveMap, EntriesThatMapNoDriveAreNamed) {
+  const struct {
+    const char* spec;
+    std::vector<std::string> unread;
+    std::string rootOfC;
+  } cases[] = {
+      {"C=/srv/c;D=/mnt/d;", {}, "/srv/c"},
+      {"C:/srv/c", {"C:/srv/c"}, ""},
+      {"C = /srv/c;D=/mnt/d", {"C = /srv/c"}, ""},
+      {"CC=/x;c=/srv/c;C=;=/y", {"CC=/x", "C=", "=/y"}, "/srv/c"},
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) {
+    dos::SetDriveMap(c.spec);
+    EXPECT_EQ(dos::UnreadDriveEntries(), c.unread) << c.spec;
+    EXPECT_EQ(dos::DriveRoot('C'), c.rootOfC) << c.spec;
+  }
+  dos::SetDriveMap("");
+}
+
 TEST_F(DosTest, DriveLettersMapThroughTheSetting) {
   fs::create_directories(dir.File("c/RA/bin"));
   test::WriteFile(dir.File("c/RA/bin/x.exe"), "");

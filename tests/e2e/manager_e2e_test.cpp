@@ -217,6 +217,18 @@ TEST_F(E2eManager, CtrlZStopsToTheShellFgComesBackAndAltXEndsOnTheNotice) {
   EXPECT_TRUE(Exists(dir_.File("KADE.CFG")));
 }
 
+// A terminal the programs cannot draw on: the sentence names the program that says it.
+TEST_F(E2eManager, ADumbTerminalIsRefusedInTheProgramsOwnName) {
+  WithResources();
+  for (const char* program : {"kademgr", "kadeext"}) {
+    SCOPED_TRACE(program);
+    TmuxSession s(dir_.path(), std::string("TERM=dumb ") + BinDir() + "/" + program);
+    EXPECT_EQ(s.ExitCode(), 1) << s.Screen();
+    EXPECT_NE(s.Screen().find(std::string(program) + ": this terminal cannot place the cursor"), std::string::npos)
+        << s.Screen();
+  }
+}
+
 TEST_F(E2eManager, DosShellComesBackToTheSameScreen) {
   WithResources();
   TmuxSession s(dir_.path(), "COMSPEC=/bin/sh " + Manager());
