@@ -20,6 +20,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
 #include "platform/runtime/runtime.h"
+#include "platform/screen/cp437.h"
 
 namespace kade {
 
@@ -52,8 +53,8 @@ constexpr const char* kMemoExt = ".DBT";
 // The complete new table, waiting to be moved into place (step 3).
 constexpr const char* kCompleteExt = ".NEW";
 
-// The name of the current folder for messages.
-std::string FolderText() { return dos::CurrentDirectory(); }
+// The name of the current folder for a sentence: the host's text in CP437, as the sentence is.
+std::string FolderText() { return screen::Utf8ToCp437(dos::CurrentDirectory()); }
 
 [[noreturn]] void RefuseEntry(const std::string& name, std::string_view table, dos::EntryKind kind) {
   std::string what = kind == dos::EntryKind::kLink ? "a symbolic link" : "not a regular file";

@@ -55,30 +55,6 @@ std::string StartupFailureText(const StartupFileError& error) {
   return text + "; nothing was changed";
 }
 
-std::string HostText(std::string_view host) {
-  std::string out;
-  for (std::size_t i = 0; i < host.size();) {
-    const auto lead = static_cast<unsigned char>(host[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                               : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    bool valid = length > 0 && i + length <= host.size();
-    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(host[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (!valid || length == 1) {
-      out += host[i++];
-      continue;
-    }
-    const int byte = screen::UnicodeToCp437(cp);
-    out += byte < 0 ? '?' : static_cast<char>(byte);
-    i += length;
-  }
-  return out;
-}
-
 void SayBatch(std::string_view program, std::string_view text) {
   EndImportMeters();
   std::string line = std::string(program) + ": " + screen::Cp437ToUtf8(text) + "\n";

@@ -80,9 +80,4 @@ int RunBatchJob(std::string_view program, const std::function<int()>& body, cons
 // control bytes as glyphs.
 void SayBatch(std::string_view program, std::string_view text);
 
-// A host path or name (the host's UTF-8, as a command line gives it) in CP437 for a batch
-// sentence, so that SayBatch shows it as the host spells it; a character without a CP437
-// glyph becomes "?", and a byte that is no UTF-8 stays as it is.
-std::string HostText(std::string_view host);
-
 }  // namespace kade

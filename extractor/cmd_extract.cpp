@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch/batchjob.h"
+#include "platform/screen/cp437.h"
 #include "batch/batch_progress.h"
 #include "engine/datafile.h"
 #include "engine/engine_errors.h"
@@ -25,7 +26,7 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
     return 2;
   }
   const std::string& path = args[0];
-  const std::string shown = HostText(path);  // the path as the host spells it, in a sentence
+  const std::string shown = screen::Utf8ToCp437(path);  // the path as the host spells it, in a sentence
   BatchProgress progress("kadeext", BatchProgress::Job::kExtract);
   return RunBatchJob(
       "kadeext",

@@ -104,4 +104,28 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Utf8ToCp437(std::string_view host) {
+  std::string out;
+  for (std::size_t i = 0; i < host.size();) {
+    const auto lead = static_cast<unsigned char>(host[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    bool valid = length > 0 && i + length <= host.size();
+    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(host[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (!valid || length == 1) {
+      out += host[i++];
+      continue;
+    }
+    const int byte = UnicodeToCp437(cp);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace kade::screen

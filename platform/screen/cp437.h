@@ -16,4 +16,10 @@ int UnicodeToCp437(char32_t cp);
 // from outside cannot drive a terminal.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// A host path or name (the host's UTF-8, as a command line or the folder gives it) in CP437,
+// for a sentence that is shown through Cp437ToUtf8 again, so that it reads as the host spells
+// it; a character without a CP437 glyph becomes "?", and a byte that is no UTF-8 stays as it
+// is.
+std::string Utf8ToCp437(std::string_view host);
+
 }  // namespace kade::screen

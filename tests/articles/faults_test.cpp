@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "articles/import.h"
 #include "batch/batchjob.h"
 #include "tests/support/test_support.h"
 
@@ -73,6 +74,35 @@ class FaultsTest : public ::testing::Test {
 
   test::TempDir dir_;
 };
+
+// The refusal names the folder as the host spells it: the sentence is CP437, as every
+// sentence of a job is, and the batch command shows it as UTF-8 again.
+TEST_F(FaultsTest, TheRefusalOfASecondImportNamesAFolderWithAccentsAsTheHostSpellsIt) {
+  const std::string folder = File("T\xC3\xBCr");  // "Tür" in UTF-8
+  fs::create_directory(folder);
+  fs::copy_file(File("KADEMGR.TVR"), folder + "/KADEMGR.TVR");
+  fs::copy_file(std::string(KADE_SOURCE_DIR) + "/demo/door/KADE.CFG", folder + "/KADE.CFG");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t other = fork();
+  if (other == 0) {  // another import that holds the folder
+    if (chdir(folder.c_str()) != 0) _exit(1);
+    ImportLock lock(ImportLock::Use::kImport);
+    char b = 1;
+    if (write(ready[1], &b, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char b = 0;
+  ASSERT_EQ(read(ready[0], &b, 1), 1);
+  test::ProgramRun second = test::RunBuiltProgram(folder, "kademgr", {"import"});
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  EXPECT_EQ(second.code, 1);
+  EXPECT_NE(second.err.find("another import runs in this folder (" + folder + "); nothing was changed"),
+            std::string::npos)
+      << second.err;
+}
 
 // A cron import and a sysop's import of one folder, started half a second apart: the
 // second is refused at once, the first completes, nothing is left aside.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -564,6 +566,7 @@ TEST_F(ImportTest, ATextWhoseNameDiffersOnlyInCaseIsNamedAsSkipped) {
                                      "is the one imported into DBF001.DBF"});
   EXPECT_EQ(ReadTable("DBF001").at(0).memo, std::vector<std::string>{"Upper"});
 }
+
 
 }  // namespace
 }  // namespace kade

@@ -2,6 +2,7 @@
 #include "batch/batch_progress.h"
 
 #include "batch/batchjob.h"
+#include "platform/screen/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(BatchText, HostTextIsShownAsTheHostSpellsIt) {
       {"/srv/\xE4x", "/srv/\xE4x"},
       {"/srv/\xC3", "/srv/\xC3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(HostText(c.host), c.cp437) << c.host;
+  for (const auto& c : cases) EXPECT_EQ(screen::Utf8ToCp437(c.host), c.cp437) << c.host;
 }
 
 // A line per table; control bytes of a table's text shown as glyphs. Without a terminal
