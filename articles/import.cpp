@@ -457,6 +457,11 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress, std::s
   return report;
 }
 
+ImportFinding SameNameFinding(std::string_view kept, std::string_view table) {
+  return {0, false, "not imported: its name differs only in case from " + std::string(kept) +
+                        ", which is the one imported into " + std::string(table) + ".DBF"};
+}
+
 unsigned ImportAllTextFiles(JobProgress& progress) {
   ImportLock lock(ImportLock::Use::kImport);
   progress.JobStarted();
@@ -474,10 +479,7 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
       progress.FileFound(table);
       for (const dos::DirEntry& other : sameName)
         if (other.name == entries[i].name)
-          progress.Finding(HostFileName(other.hostPath),
-                           {0, false, "not imported: its name differs only in case from " +
-                                          HostFileName(entries[i].hostPath) + ", which is the one imported into " +
-                                          table + ".DBF"});
+          progress.Finding(HostFileName(other.hostPath), SameNameFinding(HostFileName(entries[i].hostPath), table));
       try {
         if (ImportTextFile(table, progress, entries[i].hostPath).stopped) break;
         ++count;

@@ -109,6 +109,10 @@ bool MovePending(std::string_view table);
 // reader of one table, which has no business with the others.
 void FinishInterruptedMoves(JobProgress& progress, std::string_view only = {});
 
+// What the import tells of a second text whose name differs only in case from `kept`, the
+// text it imports into `table`: the second is not imported.
+ImportFinding SameNameFinding(std::string_view kept, std::string_view table);
+
 // Imports every DBFnnn.TXT of the current directory in name order; returns how many. A
 // second text whose name differs only in case (dbf001.txt beside DBF001.TXT) is not
 // imported, and `progress` is told so.

@@ -1,19 +1,75 @@
-// kademgr import: rebuilds every DBFnnn.DBF of the current directory from DBFnnn.TXT.
+// kademgr import: rebuilds every DBFnnn.DBF of the current directory from DBFnnn.TXT;
+// kademgr import --dry-run tells what it would do and changes nothing.
 #include <cstdio>
 
 #include "batch/batchjob.h"
 #include "articles/import.h"
+#include "articles/import_preview.h"
 #include "batch/batch_progress.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
+#include "platform/dos/dos.h"
+#include "platform/screen/cp437.h"
 
 namespace kade {
 
+namespace {
+
+std::string Records(uint32_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+void Say(const std::string& line) { std::printf("%s\n", screen::Cp437ToUtf8(line).c_str()); }
+
+// What the import would do, per text, with every finding the import would tell; the exit
+// code the import would give (1 where it would fail, 3 for input it would not store as
+// written).
+int DryRun() {
+  ImportPreview preview = PreviewImport();
+  if (!preview.failure.empty()) {
+    SayBatch("kademgr", preview.failure + "; nothing was changed");
+    return 1;
+  }
+  bool fails = false, problems = false;
+  unsigned imported = 0;
+  for (const TextPreview& t : preview.texts) {
+    for (const ImportFinding& f : t.findings) Say(FindingLine(t.text, f));
+    problems = problems || HasProblem(t.findings);
+    if (!t.imported) continue;
+    if (!t.failure.empty()) {
+      Say(t.text + ": " + t.failure);
+      fails = true;
+      continue;
+    }
+    ++imported;
+    Say("would import " + t.text + " into " + t.table + ".DBF: " +
+        (t.recordsNow ? Records(*t.recordsNow) + " now, " : std::string("a new table, ")) + Records(t.records) +
+        " after");
+  }
+  std::printf("%u import %s would be imported (dry run: nothing was changed)\n", imported,
+              imported == 1 ? "text" : "texts");
+  if (preview.importRunning) {
+    SayBatch("kademgr", "another import runs in this folder (" + dos::CurrentDirectory() +
+                            "): an import started now would be refused");
+    return 1;
+  }
+  return fails ? 1 : problems ? kExitNotAsWritten : 0;
+}
+
+}  // namespace
+
 int BatchImport(const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::fputs("kademgr: import takes no arguments; it works in the current folder\n", stderr);
+  const bool dryRun = args.size() == 1 && args[0] == "--dry-run";
+  if (!args.empty() && !dryRun) {
+    std::fputs("kademgr: import takes no arguments but --dry-run; it works in the current folder\n", stderr);
     return 2;
   }
+  if (dryRun)
+    return RunBatchJob(
+        "kademgr",
+        [] {
+          ManagerStartup(StartupMode::kBatch, StartupWrites::kNone);
+          return DryRun();
+        },
+        [](const RunError& error) { return "the dry run failed: " + JobErrorText(error.code()) + "; nothing was changed"; });
   BatchProgress progress("kademgr", BatchProgress::Job::kImport);
   return RunBatchJob(
       "kademgr",

@@ -17,6 +17,7 @@ const char kUsage[] =
     "scripts and cron:\n"
     "  import        rebuild every DBFnnn.DBF from its import text DBFnnn.TXT;\n"
     "                exit status 3 when some input was not stored as written\n"
+    "  import --dry-run  tell what import would do and store; change nothing\n"
     "  list          write every article table into KADELST.TXT\n"
     "  stats [--json | --html]\n"
     "                show the door's statistics reports from the message base, as\n"

@@ -69,7 +69,7 @@ void StopWithoutStringList(StartupMode mode) {
   Halt(kNoStringListExitCode);
 }
 
-void ManagerStartup(StartupMode mode) {
+void ManagerStartup(StartupMode mode, StartupWrites writes) {
   g_mode = mode;
   if (!ResourceFilePresent()) StopWithoutResourceFile(mode);
   // A wrong key setting would scramble KADE.CTL's texts so that the door cannot read them:
@@ -81,7 +81,9 @@ void ManagerStartup(StartupMode mode) {
     Halt(1);
   }
   // Each read names its file when it fails (a batch command says which file and why).
-  ReadStartupFile(kConfigFileName, [] { ReadConfig(kConfigFileName); });
+  std::string host;
+  if (writes == StartupWrites::kAllowed || dos::ResolveExisting(kConfigFileName, host) == 0)
+    ReadStartupFile(kConfigFileName, [] { ReadConfig(kConfigFileName); });
   ReadStartupFile(kResourceFileName, [] { OpenResources(kResourceFileName); },
                   "it is damaged or not the resource file of this version");
 }

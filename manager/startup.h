@@ -33,9 +33,13 @@ enum class StartupMode {
   kBatch,
 };
 
+// Whether the start-up may create a missing KADE.CFG. A command that must change nothing
+// (a dry run, the folder check) goes on with the defaults instead.
+enum class StartupWrites { kAllowed, kNone };
+
 // Runs the three steps above. Returns when the program may go on with the configuration
 // read and the resource strings available; otherwise halts (does not return).
-void ManagerStartup(StartupMode mode);
+void ManagerStartup(StartupMode mode, StartupWrites writes = StartupWrites::kAllowed);
 
 // Step 1 alone: true when KADEMGR.TVR is in the current directory.
 bool ResourceFilePresent();

@@ -761,6 +761,17 @@ uint16_t LockRegion(int handle, uint32_t offset, uint32_t length) { return Lock(
 
 uint16_t UnlockRegion(int handle, uint32_t offset, uint32_t length) { return Lock(handle, offset, length, F_UNLCK); }
 
+bool RegionLocked(int handle, uint32_t offset, uint32_t length) {
+  if (!KnownHandle(handle) || length == 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;
+  return fcntl(handle, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
 uint16_t Erase(std::string_view name) {
   std::string host;
   if (uint16_t rc = ResolveExisting(name, host)) return rc;

@@ -173,6 +173,9 @@ uint16_t Duplicate(int handle, int& copy);
 // handle, in this process or another), 6 for a bad handle. Regions above 0x40000000 work.
 uint16_t LockRegion(int handle, uint32_t offset, uint32_t length);
 uint16_t UnlockRegion(int handle, uint32_t offset, uint32_t length);
+// True when another handle holds a lock on part of the region; takes no lock itself, and
+// works on a handle opened for reading only (for a look that must change nothing).
+bool RegionLocked(int handle, uint32_t offset, uint32_t length);
 
 // ---- Names on disk -------------------------------------------------------------------------
 

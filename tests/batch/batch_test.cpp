@@ -279,5 +279,41 @@ TEST_F(BatchCommandTest, ImportKilledHalfWayLeavesTheOldTable) {
   EXPECT_NE(test::ReadFile(dir_.File("KADELST.TXT")).find("New line"), std::string::npos);
 }
 
+// A dry run tells per text what the import would do and what it would not store as
+// written, exits as the import would, and changes nothing in the folder.
+TEST_F(BatchCommandTest, ImportDryRunTellsWhatTheImportWouldDoAndChangesNothing) {
+  Door();
+  test::WriteFile(dir_.File("DBF001.TXT"), "@KADETYPE=MEMO\r\nA\r\nGroup\r\n1.00\r\nOne\r\n@\r\n");
+  ASSERT_EQ(Start("kademgr import").code, 0);
+  struct Case {
+    std::string text;  // the new DBF001.TXT
+    int code;
+    std::string out;
+  } cases[] = {
+      {"@KADETYPE=MEMO\r\nA\r\nGroup\r\n1.00\r\nOne\r\n@\r\nB\r\nOther\r\n2.00\r\nTwo\r\n@\r\n", 0,
+       "would import DBF001.TXT into DBF001.DBF: 1 record now, 2 records after\n"
+       "1 import text would be imported (dry run: nothing was changed)\n"},
+      {"@KADETYPE=MEMO\r\nA\r\nGroup\r\n1.00\r\nOne\r\n@\r\nB\r\nOther\r\n2.00\r\n", 3,
+       "DBF001.TXT:7: the record from here to the end of the text has no end line (@) and was not stored\n"
+       "would import DBF001.TXT into DBF001.DBF: 1 record now, 1 record after\n"
+       "1 import text would be imported (dry run: nothing was changed)\n"},
+  };
+  for (const Case& c : cases) {
+    test::WriteFile(dir_.File("DBF001.TXT"), c.text);
+    const std::string before = test::FolderSnapshot(dir_.path());
+    Outcome run = Start("kademgr import --dry-run");
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(test::FolderSnapshot(dir_.path()), before) << "a dry run changes nothing";
+  }
+
+  // Without KADE.CFG the dry run creates none; a wrong word is wrong usage.
+  fs::remove(dir_.File("KADE.CFG"));
+  const std::string before = test::FolderSnapshot(dir_.path());
+  EXPECT_EQ(Start("kademgr import --dry-run").code, 3);
+  EXPECT_EQ(test::FolderSnapshot(dir_.path()), before);
+  EXPECT_EQ(Start("kademgr import --dryrun").code, 2);
+}
+
 }  // namespace
 }  // namespace kade

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -45,6 +47,21 @@ std::string ReadFile(const std::string& path) {
   if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream out;
   out << in.rdbuf();
+  return out.str();
+}
+
+std::string FolderSnapshot(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  std::ostringstream out;
+  for (const std::string& name : names) {
+    struct stat st {};
+    lstat(name.c_str(), &st);
+    out << name.substr(dir.size()) << ' ' << st.st_mode << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec << '.'
+        << st.st_mtim.tv_nsec << '\n';
+    if (S_ISREG(st.st_mode)) out << ReadFile(name) << '\n';
+  }
   return out.str();
 }
 

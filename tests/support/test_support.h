@@ -33,6 +33,11 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 bool Exists(const std::string& path);
 
+// Every entry under `dir` (recursively, in name order) with its kind, size, modification
+// time to the nanosecond, mode and, for files, its bytes: equal snapshots taken before and
+// after a run mean the run wrote, created and removed nothing there.
+std::string FolderSnapshot(const std::string& dir);
+
 // The folder of the built binaries and resource files (build/bin).
 std::string BinDir();
 // The source tree's root.
