@@ -120,7 +120,7 @@ TEST_F(BatchCommandTest, CommandHelpOnStdoutWithExitCode0) {
     const char* words;
     const char* begins;
   } cases[] = {
-      {"kademgr import --help", "Usage: kademgr import [-v]\n"},
+      {"kademgr import --help", "Usage: kademgr import [--dry-run] [-v]\n"},
       {"kademgr list -h", "Usage: kademgr list [-v]\n"},
       {"kademgr stats --json --help", "Usage: kademgr stats [--json | --html] [-v]\n"},
       {"kadeext door --help", "Usage: kadeext door [-v] FILE\n"},
