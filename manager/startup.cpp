@@ -44,13 +44,11 @@ StartupMode CurrentStartupMode() { return g_mode; }
 bool ResourceFilePresent() { return FileFound(kResourceFileName); }
 
 std::string ResourceCopyHint(std::string_view programDir) {
-  const std::string data = dos::DataDirectory(programDir);
-  if (data.empty()) return {};
-  std::vector<dos::DirEntry> found;
-  if (dos::FindFiles(data + std::string(kResourceFileName), 0, found) != 0 || found.empty()) return {};
+  const std::string installed = InstalledResourceFile(programDir);
+  if (installed.empty()) return {};
   // Quoted for the shell, so the line can be pasted as it is.
   std::string quoted = "'";
-  for (char c : found.front().hostPath) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (char c : installed) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return "Copy the installed one with: cp " + quoted + "' .";
 }
 
@@ -69,9 +67,23 @@ void StopWithoutStringList(StartupMode mode) {
   Halt(kNoStringListExitCode);
 }
 
+std::string InstalledResourceFile(std::string_view programDir) {
+  const std::string data = dos::DataDirectory(programDir);
+  if (data.empty()) return {};
+  std::vector<dos::DirEntry> found;
+  if (dos::FindFiles(data + std::string(kResourceFileName), 0, found) != 0 || found.empty()) return {};
+  return found.front().hostPath;
+}
+
 void ManagerStartup(StartupMode mode, StartupWrites writes) {
   g_mode = mode;
-  if (!ResourceFilePresent()) StopWithoutResourceFile(mode);
+  // The full-screen program wants its own copy in the door's folder, as the DOS tool did;
+  // a batch command makes do with the installed one.
+  std::string resources = kResourceFileName;
+  if (!ResourceFilePresent()) {
+    if (mode == StartupMode::kBatch) resources = InstalledResourceFile(dos::ProgramDirectory());
+    if (mode != StartupMode::kBatch || resources.empty()) StopWithoutResourceFile(mode);
+  }
   // A wrong key setting would scramble KADE.CTL's texts so that the door cannot read them:
   // stop before anything is written.
   if (std::string problem = ControlKeySettingProblem(); !problem.empty()) {
@@ -80,12 +92,21 @@ void ManagerStartup(StartupMode mode, StartupWrites writes) {
     std::fflush(out);
     Halt(1);
   }
-  // Each read names its file when it fails (a batch command says which file and why).
+  // A batch command run in another folder by mistake (a crontab without its cd) must not
+  // leave a new KADE.CFG and the job's files there; one that writes nothing goes on with
+  // the defaults and says what it finds itself.
   std::string host;
+  if (mode == StartupMode::kBatch && writes == StartupWrites::kAllowed &&
+      dos::ResolveExisting(kConfigFileName, host) != 0) {
+    std::fputs("kademgr: no KADE.CFG here: run it in the door's folder\n", stderr);
+    std::fflush(stderr);
+    Halt(1);
+  }
+  // Each read names its file when it fails (a batch command says which file and why).
   if (writes == StartupWrites::kAllowed || dos::ResolveExisting(kConfigFileName, host) == 0)
     ReadStartupFile(kConfigFileName, [] { ReadConfig(kConfigFileName); });
-  ReadStartupFile(kResourceFileName, [] { OpenResources(kResourceFileName); },
-                  "it is damaged or not the resource file of this version");
+  ReadStartupFile(resources,
+                  [&] { OpenResources(resources); }, "it is damaged or not the resource file of this version");
 }
 
 }  // namespace kade

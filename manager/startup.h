@@ -5,11 +5,14 @@
 //     directory only, FileFound; the search path does not count). When it is missing the
 //     program writes "KADEMGR.TVR not Found !!!", an empty line and "Please correct !!!"
 //     and ends, without touching any other file. When an installed copy exists
-//     (dos::DataDirectory), one more line gives the command that copies it there.
+//     (dos::DataDirectory), one more line gives the command that copies it there; a batch
+//     command uses that copy instead and goes on.
 //     A KADE_CTL_KEY setting that is not 7 characters long stops the program with a message
 //     and exit code 1.
 //  2. ReadConfig("KADE.CFG") loads the door configuration into ConfigRecord, creating the
-//     file with the defaults when it is missing. I/O errors here end the program with the
+//     file with the defaults when it is missing. A batch command refuses a folder without
+//     KADE.CFG ("no KADE.CFG here: run it in the door's folder", exit code 1) and creates
+//     nothing there. I/O errors here end the program with the
 //     run time's ordinary run-time error, as a StartupFileError naming KADE.CFG (so that a
 //     batch command says which file failed, see batch/batchjob.h).
 //  3. The resource file is opened and its string list loaded (manager/resources.h). A
@@ -47,6 +50,9 @@ bool ResourceFilePresent();
 // Writes the three lines of the missing resource file and halts with the mode's exit code
 // (0 full-screen, 1 batch).
 [[noreturn]] void StopWithoutResourceFile(StartupMode mode);
+// The installed KADEMGR.TVR of a program in programDir as a host path, or "" when there is
+// none.
+std::string InstalledResourceFile(std::string_view programDir);
 // The line that tells how to copy the installed KADEMGR.TVR of a program in programDir
 // into the current directory, or "" when there is no installed copy.
 std::string ResourceCopyHint(std::string_view programDir);

@@ -50,6 +50,7 @@ class FaultsTest : public ::testing::Test {
     for (const char* program : {"kademgr", "KADEMGR.TVR"})
       if (!test::Exists(test::BinDir() + "/" + program)) GTEST_SKIP() << program << " is not built";
     fs::copy_file(test::BinDir() + "/KADEMGR.TVR", File("KADEMGR.TVR"));
+    test::WriteDoorConfig(dir_.path());
   }
   std::string File(const std::string& name) const { return dir_.File(name); }
   test::ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {

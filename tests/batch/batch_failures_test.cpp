@@ -104,12 +104,8 @@ std::vector<Failure> Failures() {
       {"KADE.CFG a named pipe, stats", "kademgr", {"stats"}, pipeAt("KADE.CFG"), {"cannot read KADE.CFG", "a named pipe"}},
       {"KADE.CTL a named pipe", "kademgr", {"stats"}, pipeAt("KADE.CTL"), {"KADE.CTL", "a named pipe"}},
       {"LOGO_LST.TXT a named pipe", "kademgr", {"list"}, pipeAt("LOGO_LST.TXT"), {"LOGO_LST.TXT is a named pipe"}},
-      {"KADE.CFG missing in a read-only folder", "kademgr", {"list"},
-       [](const DoorFolder& d) {
-         fs::remove(d.File("KADE.CFG"));
-         fs::permissions(d.File(""), fs::perms::owner_read | fs::perms::owner_exec);
-       },
-       {"cannot create KADE.CFG"}, false},
+      {"KADE.CFG missing", "kademgr", {"list"}, [](const DoorFolder& d) { fs::remove(d.File("KADE.CFG")); },
+       {"no KADE.CFG here: run it in the door's folder"}},
       {"KADE.CTL missing", "kademgr", {"stats"}, [](const DoorFolder& d) { fs::remove(d.File("KADE.CTL")); },
        {"KADE.CTL"}},
       {"KADE.CTL empty", "kademgr", {"stats"}, cutControlFile(0), {"cannot read KADE.CTL", "it holds 0 bytes"}},

@@ -52,7 +52,10 @@ class BatchCommandTest : public ::testing::Test {
     fs::remove(dir_.File(".err"));
     return run;
   }
-  void Door() { fs::copy_file(test::BinDir() + "/KADEMGR.TVR", dir_.File("KADEMGR.TVR")); }
+  void Door() {
+    fs::copy_file(test::BinDir() + "/KADEMGR.TVR", dir_.File("KADEMGR.TVR"));
+    test::WriteDoorConfig(dir_.path());
+  }
 
   test::TempDir dir_;
 };

@@ -25,6 +25,7 @@ class E2eExtractor : public ::testing::Test {
     // A door folder with DBF001.DBF, built by the manager's import.
     fs::create_directories(root_.File("door"));
     WriteFile(root_.File("door/KADEMGR.TVR"), ReadFile(BinDir() + "/KADEMGR.TVR"));
+    WriteDoorConfig(root_.File("door"));
     WriteFile(root_.File("door/DBF001.TXT"), ReadFile(SourceDir() + "/tests/data/articles/list/DBF001.TXT"));
     ASSERT_EQ(Run("door", BinDir() + "/kademgr import"), 0);
     fs::remove(root_.File("door/DBF001.TXT"));

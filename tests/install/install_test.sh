@@ -6,6 +6,7 @@
 # lintian check it (no error, no warning).
 set -uo pipefail
 build=$(cd "$1" && pwd) || { echo "no build folder $1" >&2; exit 1; }
+source=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -59,19 +60,28 @@ for p in kademgr kadeext; do
   fi
 done
 
-# A door folder without KADEMGR.TVR: the message names the installed copy, and its
-# command, pasted as it is, makes the folder usable.
+# A folder that is not a door's (a crontab without its cd): a batch command refuses it and
+# leaves nothing there.
 door="$tmp/door"
 mkdir "$door"
 cd "$door" || fail "cd"
-"$prefix/bin/kademgr" list >"$tmp/out" 2>"$tmp/err" && fail "list without KADEMGR.TVR succeeded"
-grep -q "KADEMGR.TVR not Found" "$tmp/err" || fail "no missing-file message: $(cat "$tmp/err")"
-hint=$(grep "^Copy the installed one with: " "$tmp/err" | sed 's/^Copy the installed one with: //')
-[ -n "$hint" ] || fail "no copy command: $(cat "$tmp/err")"
+"$prefix/bin/kademgr" list >"$tmp/out" 2>"$tmp/err" && fail "list without KADE.CFG succeeded"
+grep -q "no KADE.CFG here: run it in the door's folder" "$tmp/err" || fail "no refusal: $(cat "$tmp/err")"
+[ -z "$(ls -A)" ] || fail "list left files in a folder without KADE.CFG: $(ls -A)"
+
+# A door's folder without KADEMGR.TVR: a batch command uses the installed copy and copies
+# nothing; the full-screen program names the installed copy, and its command, pasted as it
+# is, makes the folder usable for it.
+cp "$source/demo/door/KADE.CFG" .
+"$prefix/bin/kademgr" list >"$tmp/out" 2>"$tmp/err" || fail "list with the installed KADEMGR.TVR: $(cat "$tmp/err")"
+[ -f KADELST.TXT ] || fail "no KADELST.TXT"
+[ -e KADEMGR.TVR ] && fail "the batch command copied KADEMGR.TVR"
+"$prefix/bin/kademgr" >"$tmp/out" 2>"$tmp/err" </dev/null
+grep -q "KADEMGR.TVR not Found" "$tmp/out" || fail "no missing-file message: $(cat "$tmp/out" "$tmp/err")"
+hint=$(grep "^Copy the installed one with: " "$tmp/out" | sed 's/^Copy the installed one with: //')
+[ -n "$hint" ] || fail "no copy command: $(cat "$tmp/out")"
 eval "$hint" || fail "the copy command failed: $hint"
 cmp -s KADEMGR.TVR "$prefix/share/kadedoor/KADEMGR.TVR" || fail "copied file differs"
-"$prefix/bin/kademgr" list >"$tmp/out" 2>"$tmp/err" || fail "list after the copy: $(cat "$tmp/err")"
-[ -f KADELST.TXT ] || fail "no KADELST.TXT"
 cd "$tmp" || fail "cd"
 
 # An install into a place that cannot be written fails loudly.

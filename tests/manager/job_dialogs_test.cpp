@@ -216,6 +216,7 @@ TEST_F(JobDialogsTest, ImportOfTwoTextsBuildsWhatTheBatchCommandBuilds) {
   TempDir batch;
   for (const char* name : {"DBF001.TXT", "DBF002.TXT"}) WriteFile(batch.File(name), DemoText(name));
   WriteFile(batch.File("KADEMGR.TVR"), ReadFile(BinDir() + "/KADEMGR.TVR"));
+  WriteDoorConfig(batch.path());
   const std::string command = "cd '" + batch.path() + "' && '" + BinDir() + "/kademgr' import >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* table : {"DBF001", "DBF002"}) {

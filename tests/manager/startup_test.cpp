@@ -63,6 +63,7 @@ TEST_F(StartupTest, WithTheResourceFileTheConfigurationIsCreatedAndTheStringsOpe
 
 TEST_F(StartupTest, TheResourceFileNameIsCaseBlind) {
   WriteFile(dir_.File("kademgr.tvr"), BuiltTvrBytes());
+  test::WriteDoorConfig(dir_.path());
   EXPECT_EXIT(StartAndExit(StartupMode::kBatch), ::testing::ExitedWithCode(0), "");
 }
 
@@ -80,6 +81,15 @@ TEST_F(StartupTest, WithoutTheResourceFileThreeLinesAndNothingTouched) {
   EXPECT_EXIT(StartAndExit(StartupMode::kBatch), ::testing::ExitedWithCode(1),
               "^KADEMGR.TVR not Found !!!\n\nPlease correct !!!\n$");
   EXPECT_FALSE(Exists(dir_.File("KADE.CFG")));
+}
+
+// A batch command in a folder that is not a door's (a crontab without its cd): refused,
+// and nothing is left there; the full-screen program still makes a new door's KADE.CFG.
+TEST_F(StartupTest, ABatchCommandWithoutKadeCfgIsRefusedAndCreatesNothing) {
+  WriteFile(dir_.File("KADEMGR.TVR"), BuiltTvrBytes());
+  EXPECT_EXIT(StartAndExit(StartupMode::kBatch), ::testing::ExitedWithCode(1),
+              "^kademgr: no KADE.CFG here: run it in the door's folder\n$");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << "KADEMGR.TVR alone";
 }
 
 // An installed copy (PREFIX/share/kadedoor beside PREFIX/bin) is named with the command
@@ -126,12 +136,14 @@ TEST_F(StartupTest, ADamagedResourceFileStopsWithTheStreamErrorLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(dir_.File("KADEMGR.TVR"), c.bytes);
+    test::WriteDoorConfig(dir_.path());
     EXPECT_EXIT(StartAndExit(StartupMode::kBatch), ::testing::ExitedWithCode(1), c.line);
   }
 }
 
 TEST_F(StartupTest, AResourceFileWithoutStringsStopsWithItsMessage) {
   WriteFile(dir_.File("KADEMGR.TVR"), TvrWithoutStrings());
+  test::WriteDoorConfig(dir_.path());
   EXPECT_EXIT(StartAndExit(StartupMode::kBatch), ::testing::ExitedWithCode(kNoStringListExitCode),
               "^KADEMGR.TVR holds no string list !!!\n\nPlease install the KADEMGR.TVR that came with this "
               "version !!!\n$");

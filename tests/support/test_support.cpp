@@ -80,6 +80,10 @@ std::string BinDir() {
 
 std::string SourceDir() { return KADE_SOURCE_DIR_FALLBACK; }
 
+void WriteDoorConfig(const std::string& dir) {
+  WriteFile(dir + "/KADE.CFG", ReadFile(SourceDir() + "/demo/door/KADE.CFG"));
+}
+
 int OpenDescriptors() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;

@@ -38,6 +38,10 @@ bool Exists(const std::string& path);
 // after a run mean the run wrote, created and removed nothing there.
 std::string FolderSnapshot(const std::string& dir);
 
+// Makes `dir` a door's folder for kademgr's batch commands, which refuse a folder without
+// KADE.CFG: writes the demo door's KADE.CFG there.
+void WriteDoorConfig(const std::string& dir);
+
 // The folder of the built binaries and resource files (build/bin).
 std::string BinDir();
 // The source tree's root.
