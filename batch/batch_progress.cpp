@@ -55,8 +55,10 @@ void BatchProgress::TableFinished(const TableReport& report) {
 }
 
 void BatchProgress::Finding(std::string_view file, const ImportFinding& finding) {
-  meter_.End();
   if (!finding.note) ++problems_;
+  // A note tells what the rules do on purpose: a summary, not a warning.
+  if (finding.note && !summaries_) return;
+  meter_.End();
   std::fprintf(out_, "%s\n", screen::Cp437ToUtf8(FindingLine(file, finding)).c_str());
 }
 

@@ -13,9 +13,9 @@
 namespace kade {
 
 // Plain lines on a stream (stderr in the batch commands), one per table: what was imported,
-// listed or extracted, when the summaries are shown (BatchSummaries: a terminal, or -v); a
-// line that warns (records cut, lines ignored, a table listed empty) and every notice are
-// always written. Texts from tables appear with their control bytes as glyphs.
+// listed or extracted, when the summaries are shown (BatchSummaries: a terminal, or -v), as
+// are the import's notes; a line that warns (input not stored as written, a table listed
+// empty) and every notice are always written. Texts from tables appear with their control bytes as glyphs.
 class BatchProgress : public JobProgress {
  public:
   enum class Job { kImport, kList, kExtract };
@@ -39,7 +39,7 @@ class BatchProgress : public JobProgress {
   void TableFinished(const TableReport& report) override;
   void Notice(std::string_view text) override;
   // A finding on a line of its own, as FindingLine gives it (without the program's name,
-  // so that editors can go to the line); notes and problems alike.
+  // so that editors can go to the line): problems always, notes with the summaries.
   void Finding(std::string_view file, const ImportFinding& finding) override;
   // The problems told so far: input that was not stored as written.
   unsigned Problems() const { return problems_; }

@@ -64,10 +64,12 @@ TEST(BatchProgress, OneLinePerTableWithControlBytesAsGlyphs) {
   std::free(buffer);
   EXPECT_EQ(text.find("kademgr: imported DBF001.TXT into DBF001.DBF: 12 records\n") != std::string::npos, summaries)
       << text;
+  // The note, what the rules do on purpose, is a summary too.
+  const std::string note =
+      summaries ? "DBF002.TXT:2: note: the record has no description lines: the PICKLIST listing skips it\n" : "";
   EXPECT_NE(text.find("DBF002.TXT:4: the record from here to the end of the text has no end line (@) and was "
-                      "not stored\nDBF002.TXT:2: note: the record has no description lines: the PICKLIST listing "
-                      "skips it\ndbf002.txt: not imported\nkademgr: imported DBF002.TXT into DBF002.DBF: 1 record; "
-                      "some of the text was not stored as written, as told above\n"),
+                      "not stored\n" + note + "dbf002.txt: not imported\nkademgr: imported DBF002.TXT into DBF002.DBF: "
+                      "1 record; some of the text was not stored as written, as told above\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);

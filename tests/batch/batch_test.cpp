@@ -139,6 +139,19 @@ TEST_F(BatchCommandTest, CommandHelpOnStdoutWithExitCode0) {
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
+// A note (what the rules do on purpose) is a summary: cron hears nothing of it, -v shows it.
+TEST_F(BatchCommandTest, ANoteOfTheImportShowsOnlyWithVerbose) {
+  Door();
+  test::WriteFile(dir_.File("DBF001.TXT"), "@KADETYPE=PICKLIST\r\nB\r\nOther\r\n2.00\r\n@\r\n");
+  Outcome quiet = Start("kademgr import");
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  Outcome verbose = Start("kademgr import -v");
+  EXPECT_EQ(verbose.code, 0) << verbose.err;
+  EXPECT_NE(verbose.err.find("DBF001.TXT:1: note: the record has no description lines"), std::string::npos)
+      << verbose.err;
+}
+
 // A mistyped KADE_DRIVES entry is named before the command runs; the command goes on.
 TEST_F(BatchCommandTest, AMistypedDriveEntryIsNamed) {
   Door();
