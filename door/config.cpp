@@ -52,6 +52,7 @@ class LineReader {
     if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
     return line;
   }
+  bool AtEnd() const { return pos_ >= text_.size(); }
 
  private:
   std::string_view text_;
@@ -92,6 +93,13 @@ void ParseConfig(std::string_view text, ConfigRecord& config) {
   config.txtPath = in.Next(kConfigPathLength);
   config.netmailPath = in.Next(kConfigPathLength);
   config.logFile = in.Next(kConfigPathLength);
+}
+
+std::vector<std::string> ConfigValueLines(std::string_view text) {
+  LineReader in(text);
+  std::vector<std::string> lines;
+  while (lines.size() < 12 && !in.AtEnd()) lines.push_back(in.Next(std::string::npos));
+  return lines;
 }
 
 std::string FormatConfig(const ConfigRecord& config) {

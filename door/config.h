@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kade {
 
@@ -73,5 +74,8 @@ void WriteConfig();  // TheConfig()
 std::string FormatConfig(const ConfigRecord& config);
 // Fills `config` from file text; every line that is missing reads as an empty text.
 void ParseConfig(std::string_view text, ConfigRecord& config);
+// The value lines of file text as ParseConfig reads them, uncut: twelve, or fewer when the
+// file ends before (ParseConfig reads the missing ones as empty texts).
+std::vector<std::string> ConfigValueLines(std::string_view text);
 
 }  // namespace kade

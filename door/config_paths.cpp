@@ -34,12 +34,17 @@ PathVerdict CheckDirectoryPath(std::string& text, std::size_t maxLength) {
   return found.empty() ? PathVerdict::kRefused : PathVerdict::kAccepted;
 }
 
-PathVerdict CheckLogFilePath(std::string& text) {
+PathVerdict CheckLogFilePath(std::string& text, LogFileCreation creation) {
   text = TrimLeft(TrimRight(text));
   if (text.empty()) return PathVerdict::kAccepted;
   if (!ValidPathChars(text)) return PathVerdict::kRefused;
   if (FileOpens(text)) return PathVerdict::kAccepted;
   if (EndsWithSeparator(text)) return PathVerdict::kRefused;
+  if (creation == LogFileCreation::kNone) {
+    std::string host;
+    return FromDosCode(dos::ResolveExisting(text, host)) == PathVerdict::kUnmappedDrive ? PathVerdict::kUnmappedDrive
+                                                                                       : PathVerdict::kRefused;
+  }
   // Only a name that does not exist at all is created; CreateNew refuses in the same step
   // a file that appeared meanwhile, so an existing log is never emptied.
   int handle = 0;

@@ -31,6 +31,8 @@ PathVerdict CheckDirectoryPath(std::string& text, std::size_t maxLength);
 // that can be opened for reading. When no file or folder of that name exists and the name
 // does not end with a separator, the file is created empty (and left there: the BBS
 // writes to it); an existing file that cannot be read is refused and never touched.
-PathVerdict CheckLogFilePath(std::string& text);
+// With kNone (a check that must change nothing) a missing file is refused instead.
+enum class LogFileCreation { kCreate, kNone };
+PathVerdict CheckLogFilePath(std::string& text, LogFileCreation creation = LogFileCreation::kCreate);
 
 }  // namespace kade

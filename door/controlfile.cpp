@@ -250,6 +250,20 @@ void ScrambleControlTexts(ControlRecord& record, std::string_view key) {
 
 void ScrambleControlTexts(ControlRecord& record) { ScrambleControlTexts(record, LoadedControlKey()); }
 
+bool ControlImageFromBytes(std::string_view bytes, ControlRecord& stored) {
+  const std::string old(bytes);
+  if (bytes.size() == kControlRecordSize645) {
+    ConvertFrom645(stored, old);
+  } else if (bytes.size() == kControlRecordSize725) {
+    ConvertFrom725(stored, old);
+  } else if (bytes.size() == kControlRecordSize) {
+    std::memcpy(stored.Bytes().data(), bytes.data(), kControlRecordSize);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void LoadControlFile(ControlRecord& record, std::string_view fileName) {
   std::string host;
   if (dos::ResolveExisting(fileName, host) != 0) {

@@ -189,6 +189,11 @@ void LoadControlFile(ControlRecord& record, std::string_view fileName);
 // ("loading KADE.CTL") for the error notice.
 void LoadControlFile();
 
+// The record that the bytes of a control file hold, texts still scrambled, as
+// LoadControlFile reads it (an older layout converted in memory only); false for a size
+// that is none of the three layouts.
+bool ControlImageFromBytes(std::string_view bytes, ControlRecord& stored);
+
 // Sets the header "KadeDoor" and the version "v2.0" in `record` and writes a scrambled copy
 // to `fileName` whole; `record` stays in clear. A failing write raises a run-time I/O error
 // and leaves the old file as it was.

@@ -13,5 +13,6 @@ int RunFullScreenManager(const char* argv0);
 int BatchImport(const std::vector<std::string>& args);
 int BatchList(const std::vector<std::string>& args);
 int BatchStats(const std::vector<std::string>& args);
+int BatchCheck(const std::vector<std::string>& args);
 
 }  // namespace kade

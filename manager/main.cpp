@@ -20,6 +20,9 @@ const char kUsage[] =
     "                status 3 when some input was not stored as written), or only\n"
     "                tell what it would do and change nothing\n"
     "  list          write every article table into KADELST.TXT\n"
+    "  check [--json]\n"
+    "                tell what is wrong in the door folder, one FILE:LINE: line each\n"
+    "                (exit status 1 when there are problems); change nothing\n"
     "  stats [--json | --html]\n"
     "                show the door's statistics reports from the message base, as\n"
     "                text, as a JSON document or as an HTML page with charts\n"
@@ -59,6 +62,21 @@ const char kListHelp[] =
     "Without a terminal it prints nothing on success, only warnings and failures.\n"
     "Exit status 0 success, 1 failure, 2 wrong usage. See kademgr(1).\n";
 
+const char kCheckHelp[] =
+    "Usage: kademgr check [--json]\n"
+    "Reads every file of the door in the current folder and tells what is wrong, one\n"
+    "line each on standard output, FILE:LINE: what is wrong and what to do, as\n"
+    "compilers do: KADE.CFG and its paths (through KADE_DRIVES), KADE.CTL and its menu\n"
+    "tree, the article tables and their memo files, the import texts, the message\n"
+    "base, KADEMGR.TVR and the BBS log. Lines with \"note:\" tell what the rules do on\n"
+    "purpose. Writes, locks and creates nothing.\n"
+    "\n"
+    "  --json         one JSON document instead of the lines\n"
+    "\n"
+    "Exit status 0 for a sound folder (notes may print), 1 when there are problems\n"
+    "(and for a folder without KADE.CFG, which is no door folder), 2 wrong usage.\n"
+    "See kademgr(1).\n";
+
 const char kStatsHelp[] =
     "Usage: kademgr stats [--json | --html] [-v]\n"
     "Writes the door's statistics reports from the BBS's Hudson message base on\n"
@@ -78,5 +96,6 @@ int main(int argc, char** argv) {
       [&] { return kade::RunFullScreenManager(argv[0]); },
       {{"import", kade::BatchImport, kImportHelp},
        {"list", kade::BatchList, kListHelp},
-       {"stats", kade::BatchStats, kStatsHelp}});
+       {"stats", kade::BatchStats, kStatsHelp},
+       {"check", kade::BatchCheck, kCheckHelp}});
 }

@@ -40,6 +40,7 @@ void WriteLines(StartupMode mode, const std::string_view (&lines)[N]) {
 }  // namespace
 
 StartupMode CurrentStartupMode() { return g_mode; }
+void UseStartupMode(StartupMode mode) { g_mode = mode; }
 
 bool ResourceFilePresent() { return FileFound(kResourceFileName); }
 

@@ -64,5 +64,7 @@ std::string ResourceCopyHint(std::string_view programDir);
 // Where start-up messages go in the current mode; set by ManagerStartup (full-screen until
 // then).
 StartupMode CurrentStartupMode();
+// Sets it without the start-up (a command that does its own, such as the folder check).
+void UseStartupMode(StartupMode mode);
 
 }  // namespace kade

@@ -47,12 +47,13 @@ check_completion() {
 }
 # The command words: each of today's, and nothing but words (a command added later may join).
 words=$(complete_words "$tables" kademgr "" | tr '\n' ' ')
-for w in --help --version import list stats; do
+for w in --help --version check import list stats; do
   case " $words" in *" $w "*) ;; *) fail "completing 'kademgr ': no $w in '$words'" ;; esac
 done
 for w in $words; do
   [[ $w =~ ^(--)?[a-z][a-z-]*$ ]] || fail "completing 'kademgr ': '$w' is no command word ($words)"
 done
+check_completion "--dry-run --help --verbose " "$tables" kademgr import --
 check_completion "--help --html --json --verbose " "$tables" kademgr stats --
 check_completion "DBF001.DBF dbf002.dbf sub " "$tables" kadeext door ""
 check_completion "door " "$tables" kadeext d
