@@ -123,8 +123,12 @@ void PrepareClearOnGiveBack() {
 
 // Raw mode, except that the terminal's suspend key (Ctrl-Z) still stops the program, as
 // in other full-screen programs: the line discipline sends SIGTSTP for it, and OnTstp
-// gives the terminal back before the stop. Ctrl-C and Ctrl-\ stay keys.
+// gives the terminal back before the stop. Ctrl-C and Ctrl-\ stay keys. Only under a
+// shell with job control (it gives each job a process group of its own): started without
+// one (tmux new-session kademgr, ssh host kademgr) nobody could bring the program back, so
+// Ctrl-Z stays a key that does nothing there.
 void SuspendKeyOnly(int fd) {
+  if (getpgrp() == getsid(0)) return;
   struct termios t;
   if (tcgetattr(fd, &t) != 0) return;
   t.c_lflag |= ISIG;

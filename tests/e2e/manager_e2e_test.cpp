@@ -217,6 +217,19 @@ TEST_F(E2eManager, CtrlZStopsToTheShellFgComesBackAndAltXEndsOnTheNotice) {
   EXPECT_TRUE(Exists(dir_.File("KADE.CFG")));
 }
 
+// Started without a job-control shell (as tmux or ssh start a command) nobody could bring
+// a stopped program back: Ctrl-Z is a key that does nothing, and Alt-X after it still ends.
+TEST_F(E2eManager, CtrlZWithoutAShellDoesNotStopTheProgram) {
+  WithResources();
+  TmuxSession s(dir_.path(), Manager());
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("C-z");
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+}
+
 // A terminal the programs cannot draw on: the sentence names the program that says it.
 TEST_F(E2eManager, ADumbTerminalIsRefusedInTheProgramsOwnName) {
   WithResources();
