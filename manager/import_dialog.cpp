@@ -1,6 +1,8 @@
 #include "manager/import_dialog.h"
 
 #include "articles/import.h"
+#include "common/atomicfile.h"
+#include "common/utils.h"
 #include "common/refusal.h"
 #include "manager/app_commands.h"
 #include "manager/job_progress.h"
@@ -15,11 +17,17 @@ using namespace kade::tv;
 
 namespace {
 
-// Row 11 is free of the job's own messages; row 13 takes a second note.
-constexpr int kCountRow = 11, kSecondNoteRow = 13;
+// Row 11 is free of the job's own messages; row 13 names the notes file.
+constexpr int kCountRow = 11, kNotesFileRow = 13;
 
-// A note cut to the width of a message row.
-std::string Fit(std::string_view text) { return std::string(text.substr(0, kImportWidth)); }
+// A note in the width of a message row: a longer one ends at a blank with "...", the
+// whole of it being in the notes file.
+std::string Fit(std::string_view text) {
+  if (text.size() <= static_cast<std::size_t>(kImportWidth)) return std::string(text);
+  std::size_t cut = text.rfind(' ', kImportWidth - 3);
+  if (cut == std::string_view::npos || cut < kImportWidth / 2) cut = kImportWidth - 3;
+  return std::string(text.substr(0, cut)) + "...";
+}
 
 }  // namespace
 
@@ -38,12 +46,19 @@ class ImportDialogProgress : public DialogJobProgress {
   void RecordDone(uint32_t recordNumber) override { ShowCount(recordNumber); }
   bool Cancelled() override {
     if (!dialog_.StopRequested()) return false;
+    Beep(kBeepCancel);
     dialog_.stopped = true;
     dialog_.stoppedTable = CurrentTable();
     // The new table is built aside: the name shows the old one, or nothing yet.
     dialog_.stoppedTableExisted = dos::KindOf(dialog_.stoppedTable + ".DBF") != dos::EntryKind::kNone;
     return true;
   }
+  void TableFinished(const TableReport& report) override {
+    DialogJobProgress::TableFinished(report);
+    if (!report.stopped) ++imported_;
+  }
+  // The texts imported so far, for a refusal part-way.
+  unsigned Imported() const { return imported_; }
   void Finding(std::string_view file, const ImportFinding& finding) override {
     std::string line = FindingLine(file, finding);
     rows_.Show(kCountRow, kJobBlue, Fit(line));
@@ -61,6 +76,7 @@ class ImportDialogProgress : public DialogJobProgress {
 
   ImportDialog& dialog_;
   ConsoleRows rows_;
+  unsigned imported_ = 0;
 };
 
 ImportDialog::ImportDialog() : ManagerJobDialog(cmImport, res::ImportTitle) {}
@@ -100,17 +116,38 @@ void ImportDialog::RunJob() {
     // The door kept a table locked: the others were imported, and the count says how many.
     counter = locked.imported();
     refusal = locked.sentence();
+    ClearMessageRows();
     ShowRefusal(refusal);
   } catch (const JobRefused& refused) {
     // Another import in this folder, a link where a table is built: the sysop can act on
-    // it, so the dialog says why instead of ending the manager.
+    // it, so the dialog says why instead of ending the manager. Texts imported before the
+    // refusal stay imported and are counted.
+    counter = progress.Imported();
     refusal = refused.sentence();
+    ClearMessageRows();
     ShowRefusal(refusal);
   } catch (RunError& error) {
     const std::string& table = progress.CurrentTable();
     NameFailure(error, table.empty() ? std::string("searching the import texts")
                                      : "importing " + table + ".TXT into " + table + ".DBF");
     throw;
+  }
+}
+
+void ImportDialog::ClearMessageRows() {
+  // The intro and the job's messages go before the refusal's box: none of them holds.
+  ConsoleRows rows = Rows(kImportColumn, kImportWidth);
+  for (int row = 8; row <= kNotesFileRow; ++row) rows.Clear(row, kJobBlack);
+}
+
+void ImportDialog::WriteNotesFile() {
+  std::string text;
+  for (const std::string& note : notes) text += note + "\r\n";
+  try {
+    notesFileError = WriteWholeFile(kImportNotesFileName, text);
+  } catch (const RunError& error) {
+    if (error.isHalt()) throw;
+    notesFileError = error.code() != 0 ? error.code() : 1;
   }
 }
 
@@ -124,8 +161,12 @@ void ImportDialog::ShowResult() {
     lines.insert(lines.begin(), Str(stoppedTableExisted ? res::LeftAsItWasText : res::NotBuiltText) + stoppedTable + ".DBF");
   if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
   else rows.Show(kCountRow, kJobBlue, Fit(lines[0]));
-  if (lines.size() == 2) rows.Show(kSecondNoteRow, kJobBlue, Fit(lines[1]));
-  else if (lines.size() > 2) rows.Show(kSecondNoteRow, kJobBlue, Str(res::MoreNotesText) + std::to_string(lines.size() - 1));
+  // Every note, whole, goes into the notes file, which row 13 names.
+  if (notes.empty()) return;
+  WriteNotesFile();
+  const std::string count = std::to_string(notes.size()) + (notes.size() == 1 ? " note" : " notes");
+  rows.Show(kNotesFileRow, kJobBlue,
+            notesFileError == 0 ? count + Str(res::NotesFileText) : std::string(kImportNotesFileName) + Str(res::NotesFileFailedText));
 }
 
 }  // namespace kade

@@ -23,6 +23,9 @@
 
 namespace kade {
 
+// Where the dialog puts every note of an import, whole; row 13 names it.
+inline constexpr const char* kImportNotesFileName = "KADEIMP.LOG";
+
 class ImportDialog : public ManagerJobDialog {
  public:
   ImportDialog();
@@ -34,8 +37,11 @@ class ImportDialog : public ManagerJobDialog {
   std::string stoppedTable;
   // Whether that table was there before (and so stays as it was) or is still missing.
   bool stoppedTableExisted = false;
-  // What the import could not store, one sentence each (CP437).
+  // What the import could not store as written and its notes, one line each (CP437), as
+  // the batch import says them; all of them go into the notes file when it is done.
   std::vector<std::string> notes;
+  // 0, or the DOS code of a notes file that could not be written.
+  uint16_t notesFileError = 0;
   // Why the import refused to go on (another import runs in this folder, a link where a
   // table is built, ...); "" when it did not.
   std::string refusal;
@@ -50,6 +56,8 @@ class ImportDialog : public ManagerJobDialog {
   // click on Cancel or on the close icon. Other input during the import is dropped.
   bool StopRequested();
   bool OnCloseIcon(tv::TPoint where);
+  void ClearMessageRows();
+  void WriteNotesFile();
   friend class ImportDialogProgress;
 };
 

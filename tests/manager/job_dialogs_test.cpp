@@ -307,6 +307,7 @@ TEST_P(ImportStopTest, StopsOnlyOnEscEnterCancelOrTheCloseIcon) {
     auto* d = dynamic_cast<ImportDialog*>(Front());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->stopped, c.stops);
+    EXPECT_EQ(Beeps(440), c.stops ? 1 : 0) << "the cancel beep when it stops";
     EXPECT_EQ(d->counter, c.stops ? 0u : 1u);
     EXPECT_EQ(d->DialogPhase, kPhaseFinished);
     EXPECT_EQ(fs::exists(dir.File("DBF001.DBF")), !c.stops);
@@ -332,9 +333,14 @@ TEST_F(JobDialogsTest, LinesTheImportCouldNotStoreAreNoted) {
     auto* d = dynamic_cast<ImportDialog*>(Front());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->counter, 2u);
-    EXPECT_EQ(d->notes, (std::vector<std::string>{
-                            "DBF001.TXT:6: 4 lines with text after the Ctrl-Z (end-of-file mark) were ignored",
-                            "DBF002.TXT:6: the record from here to the end of the text has no end line (@) and was not stored"}));
+    const std::vector<std::string> notes = {
+        "DBF001.TXT:6: 4 lines with text after the Ctrl-Z (end-of-file mark) were ignored",
+        "DBF002.TXT:6: the record from here to the end of the text has no end line (@) and was not stored"};
+    EXPECT_EQ(d->notes, notes);
+    // The first on row 11, ended at a blank; every note whole in the file row 13 names.
+    EXPECT_EQ(Trimmed(20, 11, 46), "DBF001.TXT:6: 4 lines with text after the...");
+    EXPECT_EQ(Trimmed(20, 13, 46), "2 notes" + Str(res::NotesFileText));
+    EXPECT_EQ(ReadFile(dir.File(kImportNotesFileName)), notes[0] + "\r\n" + notes[1] + "\r\n");
   });
   term.Key(tv::kbEsc);
   RunToQuit();
@@ -367,6 +373,7 @@ TEST_F(JobDialogsTest, AnImportWhileAnotherRunsIsRefusedInTheDialog) {
     EXPECT_EQ(d->counter, 0u);
     EXPECT_EQ(d->refusal, "another import runs in this folder (" + dos::CurrentDirectory() + "); nothing was changed");
     EXPECT_EQ(Trimmed(20, 8, 46), Str(res::ImportRefusedText)) << term.Text();
+    EXPECT_EQ(Trimmed(20, 9, 46), "") << "the intro is gone";
   });
   term.Key(tv::kbEsc);
   RunToQuit();
@@ -376,6 +383,33 @@ TEST_F(JobDialogsTest, AnImportWhileAnotherRunsIsRefusedInTheDialog) {
   close(ready[1]);
   EXPECT_FALSE(test::Exists(dir.File("DBF001.DBF")));
   EXPECT_TRUE(TildeFiles() == std::vector<std::string>{"~KADEIMP.LOCK"}) << "only the other's lock";
+}
+
+// A refusal after a text was imported: the intro and the job's rows are gone before the
+// refusal's box shows, and the count says what was imported.
+TEST_F(JobDialogsTest, ARefusalPartWayCountsWhatWasImportedAndClearsTheRows) {
+  WriteFile(dir.File("DBF001.TXT"), ManyRecords(2));
+  WriteFile(dir.File("DBF002.TXT"), ManyRecords(2));
+  fs::create_symlink(dir.File("elsewhere"), dir.File("~DBF002.DBF"));
+  Command(cmImport);
+  term.Key(tv::AltCode('O'));
+  term.Then([&] {
+    EXPECT_TRUE(term.Shows("~DBF002.DBF is a symbolic link")) << term.Text();
+    EXPECT_FALSE(term.Shows(Str(res::ImportIntro2))) << term.Text();
+  });
+  term.Key(tv::kbEnter);  // the message box
+  term.Then([&] {
+    auto* d = dynamic_cast<ImportDialog*>(Front());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->counter, 1u);
+    EXPECT_EQ(Trimmed(20, 8, 46), Str(res::ImportRefusedText));
+    EXPECT_EQ(Trimmed(20, 10, 46), Str(res::ImportCountText) + "1");
+    for (int row : {9, 11, 13}) EXPECT_EQ(Trimmed(20, row, 46), "") << row;
+  });
+  term.Key(tv::kbEsc);
+  RunToQuit();
+  EXPECT_TRUE(test::Exists(dir.File("DBF001.DBF")));
+  EXPECT_FALSE(test::Exists(dir.File("DBF002.DBF")));
 }
 
 // A listing that meets a table an import left half-replaced, which it cannot mend (the new
