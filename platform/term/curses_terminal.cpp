@@ -155,6 +155,16 @@ FrameCapabilities TerminalCapabilities() {
   FrameCapabilities c;
   c.cup = Capability("cup");
   c.cuf = Capability("cuf");
+  c.cub = Capability("cub");
+  c.cuf1 = Capability("cuf1");
+  c.cub1 = Capability("cub1");
+  c.cud1 = Capability("cud1");
+  c.cuu1 = Capability("cuu1");
+  c.hpa = Capability("hpa");
+  c.vpa = Capability("vpa");
+  c.cr = Capability("cr");
+  c.ech = Capability("ech");
+  c.bce = tigetflag(const_cast<char*>("bce")) > 0;
   c.setaf = Capability("setaf");
   c.setab = Capability("setab");
   c.sgr0 = Capability("sgr0");
@@ -171,6 +181,8 @@ FrameCapabilities TerminalCapabilities() {
 
 // Unchanged cells sent again instead of a cursor move, at most (a move takes 4 bytes or more).
 constexpr int kRewriteAtMost = 3;
+// What a move along a row takes, about, when a run of blanks is weighed against erasing it.
+constexpr size_t kMoveBytes = 4;
 
 // UTF-8 of one code point.
 std::string Utf8(char32_t u) {
@@ -549,6 +561,25 @@ CellStyle CursesTerminal::StyleOf(const screen::Cell& c) const {
   return style;
 }
 
+// How many cells from (x, y) on show the same as that one, up to the last of them that
+// differs from what the terminal shows (the bottom right cell left out where it is skipped).
+int CursesTerminal::BlankRun(const screen::ScreenBuffer& s, int x, int y, int cols) const {
+  const screen::Cell c = s.At(x, y);
+  int run = 1;
+  for (int k = x + 1; k < cols && s.At(k, y) == c; ++k) {
+    if (impl_->skipLastCell && y == termH_ - 1 && k == termW_ - 1) break;
+    if (!(sent_[static_cast<size_t>(y * sentW_ + k)] == c)) run = k - x + 1;
+  }
+  return run;
+}
+
+// Whether a cell of row y from column x on differs from what the terminal shows.
+bool CursesTerminal::ChangesFrom(const screen::ScreenBuffer& s, int x, int y, int cols) const {
+  for (int k = x; k < cols; ++k)
+    if (!(sent_[static_cast<size_t>(y * sentW_ + k)] == s.At(k, y))) return true;
+  return false;
+}
+
 void CursesTerminal::Present() {
   if (!active_) return;
   if (!ScreenFits(termW_, termH_)) {
@@ -588,6 +619,19 @@ void CursesTerminal::Present() {
       }
       w.MoveTo(x, y);
       w.SetStyle(style);
+      if (d.glyphs[c.ch] == " ") {
+        const int run = BlankRun(s, x, y, cols);
+        if (run > 1) {
+          const size_t cost = w.EraseCost(run);
+          if (cost > 0 && cost + (ChangesFrom(s, x + run, y, cols) ? kMoveBytes : 0) < static_cast<size_t>(run)) {
+            // A run of blanks: erased in the colour in force, the cursor staying.
+            w.Erase(run);
+            for (int k = 1; k < run; ++k) sent_[static_cast<size_t>(y * sentW_ + x + k)] = c;
+            x += run - 1;
+            continue;
+          }
+        }
+      }
       w.Put(d.glyphs[c.ch]);
     }
   }

@@ -44,6 +44,8 @@ class CursesTerminal : public Terminal {
   void ReadSize(int& w, int& h) const;
   // How a cell's colours look on this terminal.
   CellStyle StyleOf(const screen::Cell& c) const;
+  int BlankRun(const screen::ScreenBuffer& s, int x, int y, int cols) const;
+  bool ChangesFrom(const screen::ScreenBuffer& s, int x, int y, int cols) const;
   // Plain attributes on the terminal before curses writes to it itself.
   void ResetAttributes();
   // Below the smallest size: the one-line notice instead of the screen.

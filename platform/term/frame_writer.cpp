@@ -6,6 +6,7 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace kade::term {
@@ -28,7 +29,7 @@ std::string FrameWriter::Take() {
   return frame;
 }
 
-void FrameWriter::Emit(const std::string& capability) {
+void FrameWriter::Append(std::string& to, const std::string& capability) {
   // Padding marks ("$<5>") are for terminals of long ago; they are left out.
   for (size_t i = 0; i < capability.size(); ++i) {
     if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
@@ -37,14 +38,14 @@ void FrameWriter::Emit(const std::string& capability) {
       i = end;
       continue;
     }
-    out_.push_back(capability[i]);
+    to.push_back(capability[i]);
   }
 }
 
-void FrameWriter::EmitParameters(const std::string& capability, long a, long b) {
+void FrameWriter::AppendParameters(std::string& to, const std::string& capability, long a, long b) {
   if (capability.empty()) return;
   const char* text = tiparm(capability.c_str(), a, b);
-  if (text != nullptr) Emit(text);
+  if (text != nullptr) Append(to, text);
 }
 
 void FrameWriter::Clear() {
@@ -53,16 +54,81 @@ void FrameWriter::Clear() {
   styleKnown_ = false;
 }
 
+std::string FrameWriter::RelativeMove(int x, int y, size_t within) const {
+  std::string best;
+  if (x_ < 0 || y_ < 0) return best;
+  auto consider = [&](const std::string& vertical, const std::string& horizontal) {
+    if (vertical.size() + horizontal.size() < within) {
+      within = vertical.size() + horizontal.size();
+      best = vertical + horizontal;
+    }
+  };
+  // Ways down or up: none, one row, to the row.
+  std::string verticals[3];
+  bool columnKept[3] = {true, false, false};
+  int nVerticals = 0;
+  if (y == y_) {
+    nVerticals = 1;
+  } else {
+    const std::string& one = y == y_ + 1 ? caps_.cud1 : y == y_ - 1 ? caps_.cuu1 : std::string();
+    if (!one.empty()) {
+      Append(verticals[nVerticals], one);
+      // A newline may also go back to the first column (the driver's newline mapping).
+      columnKept[nVerticals] = one != "\n";
+      ++nVerticals;
+    }
+    if (!caps_.vpa.empty()) {
+      AppendParameters(verticals[nVerticals], caps_.vpa, y);
+      columnKept[nVerticals] = true;
+      ++nVerticals;
+    }
+  }
+  for (int v = 0; v < nVerticals; ++v) {
+    const int dx = x - x_;
+    if (columnKept[v]) {
+      if (dx == 0) consider(verticals[v], "");
+      std::string h;
+      if (dx == 1 && !caps_.cuf1.empty()) Append(h, caps_.cuf1);
+      else if (dx == -1 && !caps_.cub1.empty()) Append(h, caps_.cub1);
+      else if (dx > 0) AppendParameters(h, caps_.cuf, dx);
+      else if (dx < 0) AppendParameters(h, caps_.cub, -dx);
+      if (!h.empty()) consider(verticals[v], h);
+    }
+    if (!caps_.hpa.empty()) {
+      std::string h;
+      AppendParameters(h, caps_.hpa, x);
+      consider(verticals[v], h);
+    }
+    if (!caps_.cr.empty()) {
+      std::string h;
+      Append(h, caps_.cr);
+      if (x == 1 && !caps_.cuf1.empty()) Append(h, caps_.cuf1);
+      else if (x > 0) AppendParameters(h, caps_.cuf, x);
+      if (x == 0 || h.size() > caps_.cr.size()) consider(verticals[v], h);
+    }
+  }
+  return best;
+}
+
 void FrameWriter::MoveTo(int x, int y) {
   if (x == x_ && y == y_) return;
-  if (y == y_ && x_ >= 0 && x > x_ && !caps_.cuf.empty() && x - x_ > 1) {
-    EmitParameters(caps_.cuf, x - x_);
-  } else {
-    EmitParameters(caps_.cup, y, x);
-  }
+  std::string absolute;
+  AppendParameters(absolute, caps_.cup, y, x);
+  const std::string relative = RelativeMove(x, y, absolute.empty() ? SIZE_MAX : absolute.size());
+  out_.append(relative.empty() ? absolute : relative);
   x_ = x;
   y_ = y;
 }
+
+size_t FrameWriter::EraseCost(int count) const {
+  if (caps_.ech.empty() || !caps_.bce || !styleKnown_ || x_ < 0 || count <= 0) return 0;
+  if (style_.attrs & (CellStyle::kReverse | CellStyle::kUnderline)) return 0;
+  std::string bytes;
+  AppendParameters(bytes, caps_.ech, count);
+  return bytes.size();
+}
+
+void FrameWriter::Erase(int count) { EmitParameters(caps_.ech, count); }
 
 void FrameWriter::SetStyle(const CellStyle& style) {
   if (styleKnown_ && style == style_) return;

@@ -15,6 +15,12 @@ namespace kade::term {
 struct FrameCapabilities {
   std::string cup;    // cursor address, parameters row and column
   std::string cuf;    // cursor right by a count
+  std::string cub;    // cursor left by a count
+  std::string cuf1, cub1, cud1, cuu1;  // one cell right, left, down, up
+  std::string hpa, vpa;  // to a column, to a row of the same column
+  std::string cr;        // to the first column
+  std::string ech;       // erase a count of cells from the cursor, which stays
+  bool bce = false;      // erased cells take the background colour in force
   std::string setaf;  // foreground colour
   std::string setab;  // background colour
   std::string sgr0;   // all attributes off
@@ -40,10 +46,17 @@ class FrameWriter {
   void Forget(int width);
   // Clears the screen (the style in force is forgotten: the clear uses the terminal's own).
   void Clear();
+  // Moves the cursor by the shortest sequence the terminal knows for it.
   void MoveTo(int x, int y);
   void SetStyle(const CellStyle& style);
   // The bytes of one cell's character, written at the cursor, which moves on one column.
   void Put(std::string_view character);
+  // The bytes it takes to blank `count` cells from the cursor in the style in force, which
+  // then look as spaces of that style would; 0 where the terminal cannot (no erase, no
+  // background colour erase, or an attribute that shows on a blank such as reverse).
+  size_t EraseCost(int count) const;
+  // Blanks `count` cells from the cursor, which stays where it is (EraseCost must be > 0).
+  void Erase(int count);
   // 0 hidden, 1 normal, 2 block; sent when it changes.
   void ShowCursor(int visibility);
 
@@ -58,8 +71,13 @@ class FrameWriter {
   std::string Take();
 
  private:
-  void Emit(const std::string& capability);
-  void EmitParameters(const std::string& capability, long a, long b = 0);
+  void Emit(const std::string& capability) { Append(out_, capability); }
+  void EmitParameters(const std::string& capability, long a, long b = 0) { AppendParameters(out_, capability, a, b); }
+  static void Append(std::string& to, const std::string& capability);
+  static void AppendParameters(std::string& to, const std::string& capability, long a, long b = 0);
+  // The shortest way from the known place to (x, y) that does not depend on the terminal
+  // driver's newline handling; empty when none is shorter than `within` bytes.
+  std::string RelativeMove(int x, int y, size_t within) const;
 
   FrameCapabilities caps_;
   std::string out_;

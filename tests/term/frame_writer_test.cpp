@@ -26,6 +26,22 @@ FrameCapabilities Xterm() {
   return c;
 }
 
+// The same with the shorter moves and the erase xterm knows, and tmux's moves (no erase).
+FrameCapabilities XtermWithMoves() {
+  FrameCapabilities c = Xterm();
+  c.cub = "\x1b[%p1%dD";
+  c.cuf1 = "\x1b[C";
+  c.cub1 = "\b";
+  c.cud1 = "\n";
+  c.cuu1 = "\x1b[A";
+  c.hpa = "\x1b[%i%p1%dG";
+  c.vpa = "\x1b[%i%p1%dd";
+  c.cr = "\r";
+  c.ech = "\x1b[%p1%dX";
+  c.bce = true;
+  return c;
+}
+
 CellStyle Colours(int fg, int bg) {
   CellStyle s;
   s.fg = fg;
@@ -100,6 +116,74 @@ TEST(FrameWriterTest, SendsOnlyWhatChanges) {
     c.frame(w);
     EXPECT_EQ(w.Take(), c.bytes) << c.what;
     EXPECT_TRUE(w.Bytes().empty());
+  }
+}
+
+TEST(FrameWriterTest, TakesTheShortestMove) {
+  struct Case {
+    int fromX, fromY, toX, toY;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {30, 2, 5, 3, "\n\x1b[6G"},        // the next row: a newline keeps no column for sure
+      {30, 2, 0, 3, "\n\r"},             // the next row's first column
+      {30, 3, 5, 2, "\x1b[3;6H"},         // a row up: as short as the full address
+      {30, 3, 29, 3, "\b"},               // one left
+      {30, 3, 31, 3, "\x1b[C"},           // one right
+      {30, 3, 0, 3, "\r"},                // the first column of the row
+      {30, 3, 2, 3, "\x1b[3G"},           // to the column
+      {30, 3, 12, 3, "\x1b[18D"},         // left on the row
+      {72, 23, 79, 0, "\x1b[1;80H"},      // to the row and on takes as many bytes
+      {40, 3, 40, 20, "\x1b[21d"},        // the same column, another row
+      {40, 3, 41, 20, "\x1b[21;42H"},     // elsewhere
+  };
+  for (const Case& c : cases) {
+    FrameWriter w(XtermWithMoves());
+    w.MoveTo(c.fromX, c.fromY);
+    w.Take();
+    w.MoveTo(c.toX, c.toY);
+    EXPECT_EQ(w.Take(), c.bytes) << c.fromX << "," << c.fromY << " to " << c.toX << "," << c.toY;
+  }
+  // Where the place is not known, only the full address will do.
+  FrameWriter w(XtermWithMoves());
+  w.MoveTo(79, 0);
+  w.Put("z");
+  w.Take();
+  w.MoveTo(0, 1);
+  EXPECT_EQ(w.Take(), "\x1b[2;1H");
+}
+
+TEST(FrameWriterTest, ErasesBlanksOnlyWhereTheyLookTheSame) {
+  CellStyle reverse = Colours(0, 7);
+  reverse.attrs = CellStyle::kReverse;
+  CellStyle bold = Colours(15, 1);
+  bold.attrs = CellStyle::kBold;
+  struct Case {
+    const char* what;
+    FrameCapabilities caps;
+    CellStyle style;
+    size_t cost;
+  };
+  FrameCapabilities noBce = XtermWithMoves();
+  noBce.bce = false;
+  const Case cases[] = {
+      {"colours, background colour erase", XtermWithMoves(), Colours(0, 2), 4},
+      {"bold does not show on a blank", XtermWithMoves(), bold, 4},
+      {"reverse would show the other colour", XtermWithMoves(), reverse, 0},
+      {"no background colour erase", noBce, Colours(0, 2), 0},
+      {"no erase", Xterm(), Colours(0, 2), 0},
+  };
+  for (const Case& c : cases) {
+    FrameWriter w(c.caps);
+    w.MoveTo(3, 4);
+    EXPECT_EQ(w.EraseCost(8), 0u) << c.what << ": no style in force yet";
+    w.SetStyle(c.style);
+    EXPECT_EQ(w.EraseCost(8), c.cost) << c.what;
+    if (c.cost == 0) continue;
+    w.Take();
+    w.Erase(8);
+    w.MoveTo(11, 4);  // the cursor stayed where the blanks begin
+    EXPECT_EQ(w.Take(), "\x1b[8X\x1b[8C") << c.what;
   }
 }
 
