@@ -1,5 +1,7 @@
 #include "manager/import_dialog.h"
 
+#include <algorithm>
+
 #include "articles/import.h"
 #include "common/atomicfile.h"
 #include "common/utils.h"
@@ -159,8 +161,12 @@ void ImportDialog::ShowResult() {
   std::vector<std::string> lines = notes;
   if (stopped)
     lines.insert(lines.begin(), Str(stoppedTableExisted ? res::LeftAsItWasText : res::NotBuiltText) + stoppedTable + ".DBF");
+  // Row 11 shows what was not stored as written before what is only a note.
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find(": note: ") == std::string::npos; });
+  if (first == lines.end()) first = lines.begin();
   if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
-  else rows.Show(kCountRow, kJobBlue, Fit(lines[0]));
+  else rows.Show(kCountRow, kJobBlue, Fit(*first));
   // Every note, whole, goes into the notes file, which row 13 names.
   if (notes.empty()) return;
   WriteNotesFile();

@@ -3,11 +3,14 @@
 // byte afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "articles/import.h"
 #include "tests/support/test_support.h"
 
 namespace kade {
@@ -97,6 +100,15 @@ TEST_F(CheckCommandTest, EachPlantedProblemIsNamedAndNothingIsChanged) {
          test::WriteFile(t.Door("KADE.CFG"), cfg);
        },
        "KADE.CFG:9: the BBS path \"d:\\ra\\bin\\\" is on drive d:, which KADE_DRIVES does not map"},
+      {"a layout item off the door's screen",
+       [](CheckCommandTest& t) {
+         std::string ctl = test::ReadFile(t.Door("KADE.CTL"));
+         ctl[740] = 81;  // group A, item 1: its column, a little-endian 16-bit number
+         ctl[741] = 0;
+         test::WriteFile(t.Door("KADE.CTL"), ctl);
+       },
+       "KADE.CTL: layout A item 1 stands at column 81"},
+      {"no control file", [](CheckCommandTest& t) { fs::remove(t.Door("KADE.CTL")); }, "KADE.CTL: missing"},
       {"a damaged control file", [](CheckCommandTest& t) { fs::resize_file(t.Door("KADE.CTL"), 2000); },
        "KADE.CTL: it holds 2000 bytes"},
       {"a damaged message base",
@@ -121,6 +133,65 @@ TEST_F(CheckCommandTest, EachPlantedProblemIsNamedAndNothingIsChanged) {
     EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
     EXPECT_EQ(test::FolderSnapshot(root_), before);
   }
+}
+
+// Damaged files of every kind: cut short or with a byte changed at the places their
+// formats hold counts and lengths. The check and the dry run end normally (0 or 1, or 3
+// for the dry run) and change nothing; a problem names the damaged file.
+TEST_F(CheckCommandTest, DamagedFilesAreNamedNeverACrashNeverAWrite) {
+  const char* files[] = {"c/kade/DBF001.DBF", "c/kade/DBF001.DBT", "c/kade/DBF002.TXT", "c/kade/KADE.CTL",
+                         "c/kade/KADE.CFG",   "c/ra/msgbase/MSGHDR.BBS", "c/ra/msgbase/MSGIDX.BBS"};
+  for (const char* file : files) {
+    const std::string original = test::ReadFile(demo_->File(std::string("demo/") + file));
+    const std::size_t n = original.size();
+    std::vector<std::string> damaged = {original.substr(0, 0), original.substr(0, std::min<std::size_t>(31, n)),
+                                        original.substr(0, n / 2)};
+    for (std::size_t at : {std::size_t{0}, std::size_t{4}, std::size_t{8}, std::size_t{10}, n / 2})
+      if (at < n) {
+        std::string flipped = original;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0xA5);
+        damaged.push_back(flipped);
+      }
+    for (const std::string& bytes : damaged) {
+      SCOPED_TRACE(std::string(file) + " of " + std::to_string(bytes.size()) + " bytes");
+      fs::remove_all(root_);
+      fs::copy(demo_->File("demo"), root_, fs::copy_options::recursive);
+      test::WriteFile(root_ + "/" + file, bytes);
+      const std::string before = test::FolderSnapshot(root_);
+      test::ProgramRun run = Check();
+      EXPECT_TRUE(run.code == 0 || run.code == 1) << run.code << run.err;
+      // A header that does not match its index is named by the index.
+      std::string name = fs::path(file).filename().string();
+      if (name == "MSGHDR.BBS" && bytes.size() == original.size()) name = "MSGIDX.BBS";
+      if (run.code == 1 && name != "DBF002.TXT") {
+        std::string upper = run.out;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(upper.find(name), std::string::npos) << run.out;
+      }
+      test::ProgramRun dry = test::RunBuiltProgram(door_, "kademgr", {"import", "--dry-run"},
+                                                   {"KADE_DRIVES=C=" + root_ + "/c"});
+      EXPECT_TRUE(dry.code == 0 || dry.code == 1 || dry.code == 3) << dry.code << dry.err;
+      EXPECT_EQ(test::FolderSnapshot(root_), before);
+    }
+  }
+}
+
+// While an import holds the folder's lock (here this process holds it), the check says so
+// instead of reading the tables it is replacing, and takes no lock itself.
+TEST_F(CheckCommandTest, AnImportThatRunsIsToldNotItsTornTables) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(door_);
+  test::ProgramRun run;
+  {
+    ImportLock lock(ImportLock::Use::kImport);
+    run = Check();
+  }
+  fs::current_path(previous);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("~KADEIMP.LOCK: an import runs in this folder now: the tables it replaces were not checked"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("DBF001.DBF:"), std::string::npos) << run.out;
 }
 
 TEST_F(CheckCommandTest, AFolderWithoutKadeCfgIsNoDoorFolderAndGetsNone) {
