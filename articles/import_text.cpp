@@ -85,6 +85,8 @@ std::string Places(std::size_t n, const char* what) {
 void CheckStoredNumber(double number, std::string_view read, int column, uint32_t lineNo, ImportFindings& findings) {
   const ArticleField& f = kArticleFields[static_cast<std::size_t>(column - 1)];
   const StoredNumber stored = FitNumber(number, f.length, f.decimals);
+  // The usual case, a number stored as written, makes no text.
+  if (stored.fits && stored.decimals == f.decimals && stored.Value() == number) return;
   const std::string value = TrimLeading(read), shown = TrimLeading(stored.text);
   const std::string where = std::string(f.name) + " (" + Places(f.length, "place") + ")";
   if (!stored.fits) {
@@ -107,11 +109,23 @@ void CheckStoredNumber(double number, std::string_view read, int column, uint32_
 void CheckKeyValue(const KeyRule& rule, std::string_view line, const std::string& read, double number,
                    uint32_t lineNo, ImportFindings& findings) {
   if (rule.value == Value::kNone) return;
-  const std::string key = "@" + std::string(rule.key);
   const std::size_t from = static_cast<std::size_t>(rule.position - 1);
-  const std::string written(line.size() > from ? line.substr(from) : std::string_view());
   const bool cut = line.size() > from + static_cast<std::size_t>(rule.length);
-  if (rule.value == Value::kText || rule.value == Value::kTrimmedText) {
+  const bool text = rule.value == Value::kText || rule.value == Value::kTrimmedText;
+  if (text && !cut) return;  // the usual case makes no text
+  if (!text && !cut) {
+    // The whole value was read: it is a number, or no value at all, or not a number.
+    if (read.find_first_not_of(' ') == std::string::npos) return;
+    double asRead = 0;
+    if (!ParseReal(read, asRead))
+      findings.push_back({lineNo, false, "@" + std::string(rule.key) + " value " + Quoted(TrimTrailing(read)) +
+                                             " is not a number: read as 0"});
+    CheckStoredNumber(number, read, rule.column, lineNo, findings);
+    return;
+  }
+  const std::string key = "@" + std::string(rule.key);
+  const std::string written(line.size() > from ? line.substr(from) : std::string_view());
+  if (text) {
     if (cut)
       findings.push_back({lineNo, false, key + " value " + Quoted(written) + " is longer than the " +
                                              Places(static_cast<std::size_t>(rule.length), "character") +
