@@ -41,6 +41,8 @@ const fs::path& Folder() {
     fs::path d = fs::temp_directory_path() / ("kadejobs-" + std::to_string(getpid()));
     fs::create_directories(d);
     fs::copy_file(BinDir() / "KADEMGR.TVR", d / "KADEMGR.TVR");
+    // kademgr's commands run only in a door's folder: the demo door's configuration.
+    fs::copy_file(fs::path(KADE_SOURCE_DIR) / "demo" / "door" / "KADE.CFG", d / "KADE.CFG");
     fs::path previous = fs::current_path();
     fs::current_path(d);
     kade::MakeArticleTables(Records());
