@@ -100,6 +100,7 @@ void MemoFile::Open() {
 }
 
 void MemoFile::SetReadAhead(bool on) {
+  KeepLoadedLines();
   aheadFirst_ = -1;
   aheadBytes_ = 0;
   if (on == readAhead_) return;
@@ -120,15 +121,28 @@ void MemoFile::ForgetLines() {
   lines_.FreeAll();
   loaded_.clear();
   loadedText_.clear();
+  linesInBlock_ = false;
   listed_ = true;
+}
+
+void MemoFile::KeepLoadedLines() {
+  if (!linesInBlock_) return;
+  linesInBlock_ = false;
+  for (LoadedLine& l : loaded_) {
+    if (l.at == nullptr) continue;
+    l.offset = static_cast<uint32_t>(loadedText_.size());
+    loadedText_.append(l.at, l.size);
+    l.at = nullptr;
+  }
 }
 
 void MemoFile::ListLoadedLines() const {
   if (listed_) return;
   listed_ = true;
-  for (const LoadedLine& l : loaded_) lines_.AddLine(l.tag, std::string_view(loadedText_).substr(l.offset, l.size));
+  for (const LoadedLine& l : loaded_) lines_.AddLine(l.tag, TextOf(l));
   loaded_.clear();
   loadedText_.clear();
+  linesInBlock_ = false;
 }
 
 int MemoFile::LineCount() { return listed_ ? lines_.Count() : static_cast<int>(loaded_.size()); }
@@ -139,7 +153,7 @@ std::string_view MemoFile::LineView(int i) {
   if (!listed_ && i >= 0 && i < static_cast<int>(loaded_.size())) {
     const LoadedLine& l = loaded_[static_cast<size_t>(i)];
     lastTag_ = l.tag;
-    return std::string_view(loadedText_).substr(l.offset, l.size);
+    return TextOf(l);
   }
   if (i < 0 || i >= lines_.Count()) {
     lines_.At(i);  // reports the list's index error
@@ -163,6 +177,8 @@ void MemoFile::PutLine(int i, std::string_view text) {
 uint64_t MemoFile::FileBytes() { return ByteSize(kCtxSize); }
 
 uint32_t MemoFile::FetchBlock(int64_t n, const uint8_t*& data, bool useAhead) {
+  // The buffers may be filled again: loaded lines kept as places in them are copied first.
+  KeepLoadedLines();
   data = nullptr;
   if (n < 0 || n > kMaxBlocks) return 0;
   if (n == 0 && private_) {
@@ -227,12 +243,17 @@ void MemoFile::FlushHeader() {
 
 // ---- Loading -----------------------------------------------------------------------------
 
-void MemoFile::AddLoadedLine(uint8_t tag, std::string_view line) {
+void MemoFile::AddLoadedLine(uint8_t tag, std::string_view line, bool inBlock) {
   // A list that cannot grow ends the memo: what fits is kept.
   if (loaded_.size() >= ItemList::kMaxItems) return;
   // A line is held as a list item holds it: up to 255 characters.
   line = line.substr(0, TaggedTextList::kItemBlockSize - 2);
-  loaded_.push_back({static_cast<uint32_t>(loadedText_.size()), static_cast<uint16_t>(line.size()), tag});
+  if (inBlock) {
+    loaded_.push_back({0, static_cast<uint16_t>(line.size()), tag, line.data()});
+    linesInBlock_ = true;
+    return;
+  }
+  loaded_.push_back({static_cast<uint32_t>(loadedText_.size()), static_cast<uint16_t>(line.size()), tag, nullptr});
   loadedText_.append(line);
 }
 
@@ -300,7 +321,7 @@ void MemoFile::Scan(int32_t block, const uint8_t* data, uint32_t got, uint32_t p
         if (line.empty() && run <= width && stop < got && data[stop] == kHardLine && (!measured || run < length - counted)) {
           // A whole line in the block, within the width and the memo: taken as it stands,
           // with its line end and the LF after it.
-          AddLoadedLine(kHardLine, std::string_view(reinterpret_cast<const char*>(data) + position, run));
+          AddLoadedLine(kHardLine, std::string_view(reinterpret_cast<const char*>(data) + position, run), true);
           position = stop + 1;
           counted += run + 1;
           if (position < got && data[position] == kLineFeed && (!measured || counted < length)) {

@@ -5,8 +5,9 @@
 // A memo field of a record holds only a block number; the memo file keeps the text. One
 // memo at a time is loaded as lines (word-wrapped at the line width, 70), read and changed
 // line by line, and saved back; Save returns the block number that the caller stores in the
-// memo field. A loaded memo is held as one text with the place of every line in it, so
-// reading memo after memo (the listing, the extractions) makes no item per line; it becomes
+// memo field. A loaded memo's lines are places in the block read from the file, as long as
+// no other block is read, and otherwise in one text they are copied to, so reading memo
+// after memo (the listing, the extractions) makes no item or copy per line; it becomes
 // a list of lines when it is changed or its list is asked for (PutLine, Save, Lines). Most users go through the table (DbfTable::LoadMemo,
 // MemoLine, PutMemoLine, SaveMemo), which owns its MemoFile.
 //
@@ -141,19 +142,27 @@ class MemoFile : public DataFile {
   uint32_t FetchFirstBlock(int32_t block, const uint8_t*& data);
   bool StartSecondLayout(int32_t block, const uint8_t* data, uint32_t got, uint32_t& length);
   void Scan(int32_t block, const uint8_t* data, uint32_t got, uint32_t position, uint32_t length);
-  // Appends a completed line to the loaded memo, unless the list would be full.
-  void AddLoadedLine(uint8_t tag, std::string_view line);
+  // Appends a completed line to the loaded memo, unless the list would be full. A line
+  // that lies in a block just fetched is kept as a place in that block (inBlock) until a
+  // block is fetched again; other lines are copied.
+  void AddLoadedLine(uint8_t tag, std::string_view line, bool inBlock = false);
+  // Copies the loaded lines still kept in a fetched block into loadedText_.
+  void KeepLoadedLines();
   // The loaded lines become the list of lines (for changing or saving them).
   void ListLoadedLines() const;
   // Forgets the loaded lines and the list.
   void ForgetLines();
 
-  // A loaded line: its tag and its place in loadedText_.
+  // A loaded line: its tag and its place, in a fetched block (at) or in loadedText_.
   struct LoadedLine {
     uint32_t offset;
     uint16_t size;
     uint8_t tag;
+    const char* at;
   };
+  std::string_view TextOf(const LoadedLine& l) const {
+    return l.at != nullptr ? std::string_view(l.at, l.size) : std::string_view(loadedText_).substr(l.offset, l.size);
+  }
 
   uint8_t version_;
   State state_ = kNoFile;
@@ -161,6 +170,7 @@ class MemoFile : public DataFile {
   mutable TaggedTextList lines_{50, 10};
   mutable std::vector<LoadedLine> loaded_;
   mutable std::string loadedText_;
+  mutable bool linesInBlock_ = false;  // some loaded lines are places in a fetched block
   mutable bool listed_ = true;
   uint8_t lastTag_ = 0;
   int32_t currentBlock_ = 0;
