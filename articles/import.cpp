@@ -462,11 +462,19 @@ ImportFinding SameNameFinding(std::string_view kept, std::string_view table) {
                         ", which is the one imported into " + std::string(table) + ".DBF"};
 }
 
+ImportFinding UnfitTextFinding(const std::string& hostPath, std::string_view table) {
+  std::string what = dos::RefusedEntry(hostPath);
+  if (what.empty()) what = "not a file";
+  return {0, false, "not imported: it is " + what + ", not a file; " + std::string(table) + " was left as it was"};
+}
+
 unsigned ImportAllTextFiles(JobProgress& progress) {
   ImportLock lock(ImportLock::Use::kImport);
   progress.JobStarted();
-  std::vector<dos::DirEntry> entries, sameName;
-  CheckIo(dos::FindFiles("DBF???.txt", 0, entries, &sameName));
+  std::vector<dos::DirEntry> entries, sameName, unfit;
+  CheckIo(dos::FindFiles("DBF???.txt", 0, entries, &sameName, &unfit));
+  for (const dos::DirEntry& e : unfit)
+    if (DatabaseNumber(e.name)) progress.Finding(HostFileName(e.hostPath), UnfitTextFinding(e.hostPath, TableNameOf(e.name)));
   std::vector<std::string> rebuilt;
   for (const dos::DirEntry& e : entries)
     if (DatabaseNumber(e.name)) rebuilt.push_back(TableNameOf(e.name));

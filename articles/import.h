@@ -113,6 +113,10 @@ void FinishInterruptedMoves(JobProgress& progress, std::string_view only = {});
 // text it imports into `table`: the second is not imported.
 ImportFinding SameNameFinding(std::string_view kept, std::string_view table);
 
+// The finding of an entry at an import text's name that is no file (a named pipe, a device,
+// a socket at `hostPath`): it is not read, so nothing can block on it, and its table stays.
+ImportFinding UnfitTextFinding(const std::string& hostPath, std::string_view table);
+
 // Imports every DBFnnn.TXT of the current directory in name order; returns how many. A
 // second text whose name differs only in case (dbf001.txt beside DBF001.TXT) is not
 // imported, and `progress` is told so.

@@ -64,10 +64,19 @@ bool ImportRunning() {
 ImportPreview PreviewImport() {
   ImportPreview preview;
   preview.importRunning = ImportRunning();
-  std::vector<dos::DirEntry> entries, sameName;
-  if (uint16_t code = dos::FindFiles("DBF???.txt", 0, entries, &sameName)) {
+  std::vector<dos::DirEntry> entries, sameName, unfit;
+  if (uint16_t code = dos::FindFiles("DBF???.txt", 0, entries, &sameName, &unfit)) {
     preview.failure = "the import texts cannot be searched: " + JobErrorText(code);
     return preview;
+  }
+  for (const dos::DirEntry& e : unfit) {
+    if (!DatabaseNumber(e.name)) continue;
+    TextPreview skipped;
+    skipped.table = TableNameOf(e.name);
+    skipped.text = HostName(e.hostPath);
+    skipped.imported = false;
+    skipped.findings.push_back(UnfitTextFinding(e.hostPath, skipped.table));
+    preview.texts.push_back(std::move(skipped));
   }
   for (const dos::DirEntry& e : entries) {
     if (!DatabaseNumber(e.name)) continue;

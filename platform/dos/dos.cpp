@@ -492,9 +492,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out,
-                   std::vector<DirEntry>* sameName) {
+                   std::vector<DirEntry>* sameName, std::vector<DirEntry>* unfit) {
   out.clear();
   if (sameName != nullptr) sameName->clear();
+  if (unfit != nullptr) unfit->clear();
   std::string dirPart, filePart;
   SplitName(pattern, dirPart, filePart);
   if (filePart.empty()) filePart = "*.*";
@@ -522,6 +523,11 @@ uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEn
       entry.attr = kArchive;
       if (WriteProtected(full, st)) entry.attr |= kReadOnly;
     } else {
+      if (unfit != nullptr) {
+        entry.name = shown;
+        entry.hostPath = full;
+        unfit->push_back(std::move(entry));
+      }
       continue;
     }
     entry.name = shown;
@@ -531,9 +537,11 @@ uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEn
     out.push_back(std::move(entry));
   }
   closedir(d);
-  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+  auto byName = [](const DirEntry& a, const DirEntry& b) {
     return a.name != b.name ? a.name < b.name : a.hostPath < b.hostPath;
-  });
+  };
+  std::sort(out.begin(), out.end(), byName);
+  if (unfit != nullptr) std::sort(unfit->begin(), unfit->end(), byName);
   // Two host spellings of one DOS name: DOS can show only one.
   auto sameDosName = [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; };
   if (sameName != nullptr) {

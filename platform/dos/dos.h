@@ -105,9 +105,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // found. Results come in name order. Returns 0 (possibly with no entries: callers treat an
 // empty result as DOS error 18) or 3/15 for a bad directory. On a case-sensitive host two
 // entries may share one DOS name (DBF001.TXT and dbf001.txt): DOS shows one, the first in
-// name order; the others go to `sameName` when given.
+// name order; the others go to `sameName` when given. Entries that match but are neither a
+// file nor a folder (a named pipe, a device, a socket) are never found either: they go to
+// `unfit` when given (name and hostPath only), so that a job can say it passed them over.
 uint16_t FindFiles(std::string_view pattern, uint8_t attrMask, std::vector<DirEntry>& out,
-                   std::vector<DirEntry>* sameName = nullptr);
+                   std::vector<DirEntry>* sameName = nullptr, std::vector<DirEntry>* unfit = nullptr);
 
 // ---- File handles --------------------------------------------------------------------------
 //

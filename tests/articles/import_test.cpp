@@ -556,6 +556,18 @@ TEST_F(ImportTest, NumbersAreStoredAsTheReaderToldOfThem) {
 }
 
 // Two import texts whose names differ only in case: one is imported, the other named.
+// A named pipe at an import text's name is never opened (nothing could end its read): it is
+// named as passed over, and its table stays as it was.
+TEST_F(ImportTest, ANamedPipeAtATextsNameIsPassedOverByName) {
+  Write("DBF001.TXT", "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nText\r\n@\r\n");
+  ASSERT_EQ(mkfifo(dir_.File("DBF002.TXT").c_str(), 0644), 0);
+  NoticeRecorder progress;
+  EXPECT_EQ(ImportAllTextFiles(progress), 1u);
+  EXPECT_EQ(progress.findings, std::vector<std::string>{"DBF002.TXT: not imported: it is a named pipe, not a file; "
+                                                        "DBF002 was left as it was"});
+  EXPECT_FALSE(test::Exists(dir_.File("DBF002.DBF")));
+}
+
 TEST_F(ImportTest, ATextWhoseNameDiffersOnlyInCaseIsNamedAsSkipped) {
   Write("DBF001.TXT", "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nUpper\r\n@\r\n");
   Write("dbf001.txt", "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nLower\r\n@\r\n");
