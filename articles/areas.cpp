@@ -55,8 +55,9 @@ void UseImportedTableInAreaOne(std::string_view table, JobProgress& progress) {
       UseTable("");
     }
     if (attempt == kPairTries)
-      throw JobRefused(dos::kLockViolation, name + " was replaced by an import again and again while it was opened, " +
-                                                "so it was not read; try again when the imports in this folder are done");
+      throw JobRefused(dos::kLockViolation,
+                       name + " was replaced by an import again and again while it was opened, " +
+                           "so it was not read; try again when the imports in this folder are done");
     PollSignals();
     std::this_thread::sleep_for(std::chrono::milliseconds(kPairPauseMillis * attempt));
   }

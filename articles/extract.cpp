@@ -132,8 +132,8 @@ std::string ChangedLinesNote(const ExtractResult& r) {
 std::string DifferingKeysNote(const ExtractResult& r) {
   auto records = [](uint32_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); };
   if (r.otherValuta > 0 && r.otherKadeType > 0)
-    return "VALUTA/KADETYPE differ in " + std::to_string(r.otherValuta) + "/" +
-           records(r.otherKadeType) + " from record 1";
+    return "VALUTA/KADETYPE differ in " + std::to_string(r.otherValuta) + "/" + records(r.otherKadeType) +
+           " from record 1";
   if (r.otherValuta > 0) return "VALUTA differs in " + records(r.otherValuta) + " from record 1";
   if (r.otherKadeType > 0) return "KADETYPE differs in " + records(r.otherKadeType) + " from record 1";
   return {};
@@ -161,9 +161,8 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
     int transfer[5], buyPrice[3];
     for (int i = 0; i < 5; ++i) transfer[i] = f.Numeric(field::kTransfer[i]);
     for (int i = 0; i < 3; ++i) buyPrice[i] = f.Numeric(field::kBuyPrice[i]);
-    const int valuta = f.Text(field::kValuta), kadeType = f.Text(field::kKadeType),
-              recType = f.Text(field::kRecType), item = f.Text(field::kItem),
-              sellPrice = f.Text(field::kSellPrice), articleNo = f.Text(field::kArticleNo),
+    const int valuta = f.Text(field::kValuta), kadeType = f.Text(field::kKadeType), recType = f.Text(field::kRecType),
+              item = f.Text(field::kItem), sellPrice = f.Text(field::kSellPrice), articleNo = f.Text(field::kArticleNo),
               gifName = f.Text(field::kGifName), article = f.Text(field::kArticle);
     bool taxUniform = true, warrantyUniform = true;
     Uniform(f, tax, warranty, taxUniform, warrantyUniform);
@@ -210,9 +209,8 @@ ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress)
     if (AtEnd()) return 0;
     AreaFields f;
     const int cost = f.Numeric("COST"), markup = f.Numeric("MARKUP"), weight = f.Numeric("WEIGHT");
-    const int category = f.Text("CATEGORY"), nomencla = f.Text("NOMENCLA"),
-              manufactu = f.Text("MANUFACTU"), vender = f.Text("VENDER"),
-              stockNoField = f.Text("STOCKNO"), gifNameField = f.Text("GIFNAME");
+    const int category = f.Text("CATEGORY"), nomencla = f.Text("NOMENCLA"), manufactu = f.Text("MANUFACTU"),
+              vender = f.Text("VENDER"), stockNoField = f.Text("STOCKNO"), gifNameField = f.Text("GIFNAME");
     std::string line;  // a line put together, kept from record to record
     auto labelled = [&](std::string_view label, std::string_view text) -> const std::string& {
       return line.assign(label).append(text);

@@ -50,7 +50,8 @@ class Table {
     count_ = bytes::GetU32(head + 4);
     headerLength_ = bytes::GetU16(head + 8);
     recordLength_ = bytes::GetU16(head + 10);
-    if (headerLength_ < 33 || headerLength_ > size_) return "its header length " + std::to_string(headerLength_) + " is damaged";
+    if (headerLength_ < 33 || headerLength_ > size_)
+      return "its header length " + std::to_string(headerLength_) + " is damaged";
     std::string header(headerLength_, '\0');
     if (dos::ReadAt(file_.get(), 0, header.data(), headerLength_, moved) != 0 || moved < headerLength_)
       return "its header cannot be read whole";
@@ -101,7 +102,8 @@ class Table {
           moved < buffer.size())
         return false;
       for (uint32_t i = 0; i < take; ++i)
-        each(static_cast<uint32_t>(done + i + 1), std::string_view(buffer).substr(uint64_t{i} * recordLength_, recordLength_));
+        each(static_cast<uint32_t>(done + i + 1),
+             std::string_view(buffer).substr(uint64_t{i} * recordLength_, recordLength_));
       done += take;
     }
     return true;
@@ -121,7 +123,8 @@ std::string LayoutDifference(const Table& t) {
   const auto& fields = t.Fields();
   for (std::size_t i = 0; i < kArticleFields.size(); ++i) {
     const ArticleField& want = kArticleFields[i];
-    if (i >= fields.size()) return "it has " + std::to_string(fields.size()) + " fields, not the 20 of an article table";
+    if (i >= fields.size())
+      return "it has " + std::to_string(fields.size()) + " fields, not the 20 of an article table";
     const auto& f = fields[i];
     if (f.name != want.name || f.type != want.type || f.length != want.length || f.decimals != want.decimals)
       return "field " + std::to_string(i + 1) + " is " + f.name + " " + f.type + " " + std::to_string(f.length) +
@@ -139,11 +142,13 @@ void CheckTable(const std::string& table, FileFindings& out) {
     return;
   }
   if (t.Size() < t.RecordsEnd())
-    Problem(out, dbf, "its header counts " + Records(t.Count()) + ", but the file holds room for " + Records(t.Room()) +
-                          ": it is cut short; import " + table + " again");
+    Problem(out, dbf,
+            "its header counts " + Records(t.Count()) + ", but the file holds room for " + Records(t.Room()) +
+                ": it is cut short; import " + table + " again");
   else if (t.Room() > t.Count())
-    Problem(out, dbf, "the file holds room for " + Records(t.Room()) + ", but its header counts " + Records(t.Count()) +
-                          ": a write was stopped half-way; import " + table + " again");
+    Problem(out, dbf,
+            "the file holds room for " + Records(t.Room()) + ", but its header counts " + Records(t.Count()) +
+                ": a write was stopped half-way; import " + table + " again");
   if (std::string why = LayoutDifference(t); !why.empty()) {
     Problem(out, dbf, why + "; the door and the listing read article tables only; import " + table + " again");
     return;
@@ -177,7 +182,8 @@ void CheckTable(const std::string& table, FileFindings& out) {
     int32_t block = 0;
     const std::string text = TrimTrailing(TrimLeading(std::string(record.substr(article.offset, article.length))));
     if (text.empty() || !ParseInt(text, block) || block == 0) return;
-    if (block < 0 || static_cast<uint32_t>(block) >= memoBlocks || (nextFree > 0 && static_cast<uint32_t>(block) >= nextFree)) {
+    if (block < 0 || static_cast<uint32_t>(block) >= memoBlocks ||
+        (nextFree > 0 && static_cast<uint32_t>(block) >= nextFree)) {
       if (outside++ == 0) {
         firstOutside = number;
         firstBlock = static_cast<uint32_t>(block);
@@ -186,14 +192,16 @@ void CheckTable(const std::string& table, FileFindings& out) {
   });
   if (!read) Problem(out, dbf, "its records cannot be read to the end; import " + table + " again");
   if (outside > 0)
-    Problem(out, dbf, std::to_string(outside) + (outside == 1 ? " record's description lies" : " records' descriptions lie") +
-                          " outside " + dbt + " (record " + std::to_string(firstOutside) + ": block " +
-                          std::to_string(firstBlock) + " of " + std::to_string(memoBlocks) + "): the memo file does " +
-                          "not belong to the table or is damaged; import " + table + " again");
+    Problem(out, dbf,
+            std::to_string(outside) + (outside == 1 ? " record's description lies" : " records' descriptions lie") +
+                " outside " + dbt + " (record " + std::to_string(firstOutside) + ": block " +
+                std::to_string(firstBlock) + " of " + std::to_string(memoBlocks) + "): the memo file does " +
+                "not belong to the table or is damaged; import " + table + " again");
   if (t.Count() > 0 && style != kStyleMemo && style != kStylePicklist)
-    Note(out, dbf, (style.empty() ? std::string("its first record has no KADETYPE")
-                                  : "its first record's KADETYPE \"" + style + "\" is neither MEMO nor PICKLIST") +
-                       ": the listing lists nothing of it");
+    Note(out, dbf,
+         (style.empty() ? std::string("its first record has no KADETYPE")
+                        : "its first record's KADETYPE \"" + style + "\" is neither MEMO nor PICKLIST") +
+             ": the listing lists nothing of it");
 }
 
 std::vector<dos::DirEntry> Found(const std::string& pattern) {
@@ -206,33 +214,37 @@ std::vector<dos::DirEntry> Found(const std::string& pattern) {
 
 void CheckArticleTables(FileFindings& out) {
   if (ImportRunning()) {
-    Problem(out, kImportLockName, "an import runs in this folder now: the tables it replaces were not checked; check "
-                                  "again when it is done");
+    Problem(out, kImportLockName,
+            "an import runs in this folder now: the tables it replaces were not checked; check "
+            "again when it is done");
   } else {
     for (const dos::DirEntry& e : Found("DBF???.DBF"))
       if (DatabaseNumber(e.name)) CheckTable(TableNameOf(e.name), out);
     if (dos::KindOf(kImportLockName) != dos::EntryKind::kNone)
-      Note(out, kImportLockName, "the lock file of an import that was stopped; it holds nothing, and the next import "
-                                 "removes it");
+      Note(out, kImportLockName,
+           "the lock file of an import that was stopped; it holds nothing, and the next import "
+           "removes it");
   }
   for (const dos::DirEntry& e : Found("DBF???.DBT")) {
     std::string host;
     const std::string table = TableNameOf(e.name);
     if (DatabaseNumber(e.name) && dos::ResolveExisting(table + ".DBF", host) != 0)
-      Problem(out, e.name, "a memo file without its table " + table + ".DBF: the door cannot show its descriptions; " +
-                               "import " + table + " again, or remove " + e.name);
+      Problem(out, e.name,
+              "a memo file without its table " + table + ".DBF: the door cannot show its descriptions; " + "import " +
+                  table + " again, or remove " + e.name);
   }
   for (const dos::DirEntry& e : Found("~DBF???.*")) {
     if (!DatabaseNumber(e.name.substr(1))) continue;
     const std::string table = TableNameOf(e.name.substr(1));
     const std::string ext = e.name.substr(e.name.find('.') + 1);
     if (ext == "NEW")
-      Problem(out, e.name, "an import of " + table + " was stopped while it moved the new table into place: " + table +
-                               ".DBF and " + table + ".DBT may not belong together; the next import or listing " +
-                               "finishes the move");
+      Problem(out, e.name,
+              "an import of " + table + " was stopped while it moved the new table into place: " + table + ".DBF and " +
+                  table + ".DBT may not belong together; the next import or listing " + "finishes the move");
     else if (ext == "DBF" || ext == "DBT")
-      Note(out, e.name, "left by an import of " + table + " that was stopped while it built the table aside; the old " +
-                            table + " is whole, and the next import of it removes this file");
+      Note(out, e.name,
+           "left by an import of " + table + " that was stopped while it built the table aside; the old " + table +
+               " is whole, and the next import of it removes this file");
   }
 }
 

@@ -91,8 +91,11 @@ class OldTableLock {
     // A file system without byte-range locks has nobody to wait for.
     if (code == dos::kInvalidFunction) code = 0;
     if (code == dos::kLockViolation)
-      throw TableLocked(table, table + " is locked by another program (the door writing to it), so its new table was "
-                                   "not moved into place; " + table + " was left as it was; import it again when the "
+      throw TableLocked(table, table +
+                                   " is locked by another program (the door writing to it), so its new table was "
+                                   "not moved into place; " +
+                                   table +
+                                   " was left as it was; import it again when the "
                                    "door has let go of it");
     CheckIo(code);
   }
@@ -198,14 +201,16 @@ void FinishMove(const std::string& table, JobProgress& progress) {
   auto refuse = [&](uint16_t code, const std::string& why) { RefuseMove(table, code, why); };
   const std::string complete = aside + kCompleteExt, memo = aside + kMemoExt;
   if (dos::EntryKind kind = dos::KindOf(complete); kind != dos::EntryKind::kFile)
-    refuse(dos::kAccessDenied, complete + (kind == dos::EntryKind::kLink ? " is a symbolic link" : " is no file") +
-                                   "; remove it");
+    refuse(dos::kAccessDenied,
+           complete + (kind == dos::EntryKind::kLink ? " is a symbolic link" : " is no file") + "; remove it");
   switch (dos::KindOf(memo)) {
-    case dos::EntryKind::kNone: break;  // moved before the stop
+    case dos::EntryKind::kNone:
+      break;  // moved before the stop
     case dos::EntryKind::kFile:
       if (uint16_t code = dos::ReplaceFile(memo, table + kMemoExt)) refuse(code, ErrorText(code));
       break;
-    default: refuse(dos::kAccessDenied, memo + " is no file of the import");
+    default:
+      refuse(dos::kAccessDenied, memo + " is no file of the import");
   }
   if (dos::KindOf(table + kMemoExt) != dos::EntryKind::kFile)
     refuse(dos::kFileNotFound, table + kMemoExt + " is missing");
@@ -242,10 +247,13 @@ void SettlePendingMove(const std::string& table, JobProgress& progress) {
 // (a planted link, a folder); empty otherwise.
 std::string LockFileProblem() {
   switch (dos::KindOf(kImportLockName)) {
-    case dos::EntryKind::kLink: return std::string(kImportLockName) + " is a symbolic link, which the import never follows";
+    case dos::EntryKind::kLink:
+      return std::string(kImportLockName) + " is a symbolic link, which the import never follows";
     case dos::EntryKind::kNone:
-    case dos::EntryKind::kFile: return {};
-    default: return std::string(kImportLockName) + " is not a regular file";
+    case dos::EntryKind::kFile:
+      return {};
+    default:
+      return std::string(kImportLockName) + " is not a regular file";
   }
 }
 
@@ -309,7 +317,9 @@ void Store(DbfTable& table, const ArticleRecord& r) {
 
 std::string AsideName(std::string_view table) { return "~" + std::string(table.substr(0, 7)); }
 
-bool MovePending(std::string_view table) { return dos::KindOf(AsideName(table) + kCompleteExt) != dos::EntryKind::kNone; }
+bool MovePending(std::string_view table) {
+  return dos::KindOf(AsideName(table) + kCompleteExt) != dos::EntryKind::kNone;
+}
 
 ImportLock::ImportLock(Use use) {
   if (g_lockDepth > 0) {  // this process holds it already
@@ -401,12 +411,13 @@ void FinishInterruptedMoves(JobProgress& progress, std::string_view only) {
     pending = PendingMoves(only);
   }
   if (!pending.empty())
-    throw JobRefused(dos::kLockViolation, pending.front() + " is being replaced by an import that runs in this folder; " +
+    throw JobRefused(dos::kLockViolation, pending.front() +
+                                              " is being replaced by an import that runs in this folder; " +
                                               "try again when the import is done");
 }
 
-TableReport BuildArticleTable(std::string_view textName, std::string_view target,
-                              std::string_view baseName, JobProgress& progress, TableAccess access) {
+TableReport BuildArticleTable(std::string_view textName, std::string_view target, std::string_view baseName,
+                              JobProgress& progress, TableAccess access) {
   TableReport report;
   TextFile text{std::string(textName)};
   {
@@ -458,8 +469,9 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress, std::s
 }
 
 ImportFinding SameNameFinding(std::string_view kept, std::string_view table) {
-  return {0, false, "not imported: its name differs only in case from " + std::string(kept) +
-                        ", which is the one imported into " + std::string(table) + ".DBF"};
+  return {0, false,
+          "not imported: its name differs only in case from " + std::string(kept) +
+              ", which is the one imported into " + std::string(table) + ".DBF"};
 }
 
 ImportFinding UnfitTextFinding(const std::string& hostPath, std::string_view table) {
@@ -474,7 +486,8 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
   std::vector<dos::DirEntry> entries, sameName, unfit;
   CheckIo(dos::FindFiles("DBF???.txt", 0, entries, &sameName, &unfit));
   for (const dos::DirEntry& e : unfit)
-    if (DatabaseNumber(e.name)) progress.Finding(HostFileName(e.hostPath), UnfitTextFinding(e.hostPath, TableNameOf(e.name)));
+    if (DatabaseNumber(e.name))
+      progress.Finding(HostFileName(e.hostPath), UnfitTextFinding(e.hostPath, TableNameOf(e.name)));
   std::vector<std::string> rebuilt;
   for (const dos::DirEntry& e : entries)
     if (DatabaseNumber(e.name)) rebuilt.push_back(TableNameOf(e.name));
@@ -502,11 +515,11 @@ unsigned ImportAllTextFiles(JobProgress& progress) {
     std::string names;
     for (const std::string& table : locked) names += (names.empty() ? "" : ", ") + table;
     const bool one = locked.size() == 1;
-    throw TableLocked(locked.front(), names + (one ? " is" : " are") + " locked by another program (the door " +
-                                          "writing to " + (one ? "it" : "them") + "), so " + (one ? "it was" : "they were") +
-                                          " left as " + (one ? "it was" : "they were") + "; " + std::to_string(count) +
-                                          " other import " + (count == 1 ? "text was" : "texts were") +
-                                          " imported; import again when the door has let go",
+    throw TableLocked(locked.front(),
+                      names + (one ? " is" : " are") + " locked by another program (the door " + "writing to " +
+                          (one ? "it" : "them") + "), so " + (one ? "it was" : "they were") + " left as " +
+                          (one ? "it was" : "they were") + "; " + std::to_string(count) + " other import " +
+                          (count == 1 ? "text was" : "texts were") + " imported; import again when the door has let go",
                       count);
   }
   return count;

@@ -25,12 +25,11 @@
 // After a stop between 3 and 5 (the door would pair the old table with the new memo file
 // after 4) the next import or listing of the folder finishes steps 4 and 5 before it reads
 // any table (FinishInterruptedMoves), and an extraction before it reads that table, or, when
-// it cannot, refuses with a sentence that tells the sysop to import that table again. No file is written after it was moved into place.
-// A target table without write permission is refused with DOS code 5 before anything is
-// built. Before step 3 the old table's whole-file lock is taken as the door's writers take
-// it, with the engine's retries, and held until step 5: while the door keeps it, the new
-// table is dropped, the old one stays, and TableLocked names it (ImportAllTextFiles goes on
-// with the other tables and raises it at the end).
+// it cannot, refuses with a sentence that tells the sysop to import that table again. No file is written after it was
+// moved into place. A target table without write permission is refused with DOS code 5 before anything is built. Before
+// step 3 the old table's whole-file lock is taken as the door's writers take it, with the engine's retries, and held
+// until step 5: while the door keeps it, the new table is dropped, the old one stays, and TableLocked names it
+// (ImportAllTextFiles goes on with the other tables and raises it at the end).
 //
 // Failures are run-time errors (RunError; JobRefused with a sentence where the sysop has
 // something to do).
@@ -130,8 +129,7 @@ TableReport ImportTextFile(std::string_view table, JobProgress& progress, std::s
 // aside (the reference for the aside build, and for tools). The import builds its aside
 // table private (no other program knows it yet: no locks, headers written at the end); the
 // default is the shared use every table the door knows gets. The files are the same.
-TableReport BuildArticleTable(std::string_view textName, std::string_view target,
-                              std::string_view baseName, JobProgress& progress,
-                              TableAccess access = TableAccess::kShared);
+TableReport BuildArticleTable(std::string_view textName, std::string_view target, std::string_view baseName,
+                              JobProgress& progress, TableAccess access = TableAccess::kShared);
 
 }  // namespace kade

@@ -29,11 +29,11 @@ struct KeyRule {
   int column = 0;  // the numeric field a number is stored in
 };
 
-#define KADE_TRANSFER(n)                                                              \
-  KeyRule {                                                                           \
-    "TRANSFER" #n "=", 12, 12, Value::kTrimmedNumber,                                 \
+#define KADE_TRANSFER(n)                                                               \
+  KeyRule {                                                                            \
+    "TRANSFER" #n "=", 12, 12, Value::kTrimmedNumber,                                  \
         [](ArticleRecord& r, const std::string&, double v) { r.transfer[n - 1] = v; }, \
-        ArticleColumn("TRANSFER" #n, 'N')                                             \
+        ArticleColumn("TRANSFER" #n, 'N')                                              \
   }
 #define KADE_BUY_PRICE(n)                                                              \
   KeyRule {                                                                            \
@@ -44,28 +44,23 @@ struct KeyRule {
 
 // The key table in the order keys are tried; the first prefix that matches wins.
 const KeyRule kKeys[] = {
-    {"GIFNAME=", 10, 12, Value::kText,
-     [](ArticleRecord& r, const std::string& t, double) { r.gifName = t; }},
-    {"ARTICLENO=", 12, 12, Value::kText,
-     [](ArticleRecord& r, const std::string& t, double) { r.articleNo = t; }},
+    {"GIFNAME=", 10, 12, Value::kText, [](ArticleRecord& r, const std::string& t, double) { r.gifName = t; }},
+    {"ARTICLENO=", 12, 12, Value::kText, [](ArticleRecord& r, const std::string& t, double) { r.articleNo = t; }},
     KADE_TRANSFER(1),
     KADE_TRANSFER(2),
     KADE_TRANSFER(3),
     KADE_TRANSFER(4),
     KADE_TRANSFER(5),
-    {"NO_WARRANTY", 0, 0, Value::kNone,
-     [](ArticleRecord& r, const std::string&, double) { r.warranty = -1; }},
+    {"NO_WARRANTY", 0, 0, Value::kNone, [](ArticleRecord& r, const std::string&, double) { r.warranty = -1; }},
     {"NO_TAX", 0, 0, Value::kNone, [](ArticleRecord& r, const std::string&, double) { r.tax = -1; }},
     {"TAX=", 6, 5, Value::kNumber, [](ArticleRecord& r, const std::string&, double v) { r.tax = v; },
      ArticleColumn(field::kTax, 'N')},
-    {"VALUTA=", 9, 4, Value::kTrimmedText,
-     [](ArticleRecord& r, const std::string& t, double) { r.valuta = t; }},
-    {"KADETYPE=", 11, 10, Value::kTrimmedText,
-     [](ArticleRecord& r, const std::string& t, double) { r.kadeType = t; }},
-    {"STORAGE=", 10, 10, Value::kTrimmedNumber,
-     [](ArticleRecord& r, const std::string&, double v) { r.storage = v; }, ArticleColumn(field::kStorage, 'N')},
-    {"WARRANTY=", 11, 3, Value::kTrimmedNumber,
-     [](ArticleRecord& r, const std::string&, double v) { r.warranty = v; }, ArticleColumn(field::kWarranty, 'N')},
+    {"VALUTA=", 9, 4, Value::kTrimmedText, [](ArticleRecord& r, const std::string& t, double) { r.valuta = t; }},
+    {"KADETYPE=", 11, 10, Value::kTrimmedText, [](ArticleRecord& r, const std::string& t, double) { r.kadeType = t; }},
+    {"STORAGE=", 10, 10, Value::kTrimmedNumber, [](ArticleRecord& r, const std::string&, double v) { r.storage = v; },
+     ArticleColumn(field::kStorage, 'N')},
+    {"WARRANTY=", 11, 3, Value::kTrimmedNumber, [](ArticleRecord& r, const std::string&, double v) { r.warranty = v; },
+     ArticleColumn(field::kWarranty, 'N')},
     KADE_BUY_PRICE(1),
     KADE_BUY_PRICE(2),
     KADE_BUY_PRICE(3),
@@ -76,9 +71,7 @@ const KeyRule kKeys[] = {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string Places(std::size_t n, const char* what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
+std::string Places(std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 // What a number as a field stores it tells, if anything: a value that does not fit, is
 // rounded, or is given fewer decimals to fit.
@@ -90,24 +83,27 @@ void CheckStoredNumber(double number, std::string_view read, int column, uint32_
   const std::string value = TrimLeading(read), shown = TrimLeading(stored.text);
   const std::string where = std::string(f.name) + " (" + Places(f.length, "place") + ")";
   if (!stored.fits) {
-    findings.push_back({lineNo, false, std::string(f.name) + " " + value + " does not fit the " +
-                                           Places(f.length, "place") + " of the field: stored as " + shown +
-                                           ", which reads as " + KeyNumber(stored.Value(), 255, f.decimals)});
+    findings.push_back({lineNo, false,
+                        std::string(f.name) + " " + value + " does not fit the " + Places(f.length, "place") +
+                            " of the field: stored as " + shown + ", which reads as " +
+                            KeyNumber(stored.Value(), 255, f.decimals)});
   } else if (stored.Value() != number) {
-    findings.push_back({lineNo, false, std::string(f.name) + " " + value + " is rounded to " +
-                                           Places(static_cast<std::size_t>(stored.decimals), "decimal") +
-                                           " to fit " + where + ": stored as " + shown});
+    findings.push_back({lineNo, false,
+                        std::string(f.name) + " " + value + " is rounded to " +
+                            Places(static_cast<std::size_t>(stored.decimals), "decimal") + " to fit " + where +
+                            ": stored as " + shown});
   } else if (stored.decimals < f.decimals) {
-    findings.push_back({lineNo, true, std::string(f.name) + " " + value + " is stored as " + shown + ", with " +
-                                          Places(static_cast<std::size_t>(stored.decimals), "decimal") +
-                                          " instead of " + std::to_string(f.decimals) + ", to fit " + where});
+    findings.push_back({lineNo, true,
+                        std::string(f.name) + " " + value + " is stored as " + shown + ", with " +
+                            Places(static_cast<std::size_t>(stored.decimals), "decimal") + " instead of " +
+                            std::to_string(f.decimals) + ", to fit " + where});
   }
 }
 
 // What a key line's value tells, if anything: a value longer than the key reads, a text
 // that is not a number, a number that does not fit its field as written.
-void CheckKeyValue(const KeyRule& rule, std::string_view line, const std::string& read, double number,
-                   uint32_t lineNo, ImportFindings& findings) {
+void CheckKeyValue(const KeyRule& rule, std::string_view line, const std::string& read, double number, uint32_t lineNo,
+                   ImportFindings& findings) {
   if (rule.value == Value::kNone) return;
   const std::size_t from = static_cast<std::size_t>(rule.position - 1);
   const bool cut = line.size() > from + static_cast<std::size_t>(rule.length);
@@ -118,8 +114,9 @@ void CheckKeyValue(const KeyRule& rule, std::string_view line, const std::string
     if (read.find_first_not_of(' ') == std::string::npos) return;
     double asRead = 0;
     if (!ParseReal(read, asRead))
-      findings.push_back({lineNo, false, "@" + std::string(rule.key) + " value " + Quoted(TrimTrailing(read)) +
-                                             " is not a number: read as 0"});
+      findings.push_back(
+          {lineNo, false,
+           "@" + std::string(rule.key) + " value " + Quoted(TrimTrailing(read)) + " is not a number: read as 0"});
     CheckStoredNumber(number, read, rule.column, lineNo, findings);
     return;
   }
@@ -127,9 +124,10 @@ void CheckKeyValue(const KeyRule& rule, std::string_view line, const std::string
   const std::string written(line.size() > from ? line.substr(from) : std::string_view());
   if (text) {
     if (cut)
-      findings.push_back({lineNo, false, key + " value " + Quoted(written) + " is longer than the " +
-                                             Places(static_cast<std::size_t>(rule.length), "character") +
-                                             " the field holds: stored as " + Quoted(read)});
+      findings.push_back({lineNo, false,
+                          key + " value " + Quoted(written) + " is longer than the " +
+                              Places(static_cast<std::size_t>(rule.length), "character") +
+                              " the field holds: stored as " + Quoted(read)});
     return;
   }
   if (TrimLeading(written).empty()) return;  // no value: 0, as for any absent number
@@ -139,9 +137,10 @@ void CheckKeyValue(const KeyRule& rule, std::string_view line, const std::string
   if (!writtenIsNumber && !ParseReal(read, asRead)) {
     findings.push_back({lineNo, false, key + " value " + Quoted(written) + " is not a number: read as 0"});
   } else if (cut && (!writtenIsNumber || asWritten != number)) {
-    findings.push_back({lineNo, false, key + " value " + Quoted(written) + " is longer than the " +
-                                           Places(static_cast<std::size_t>(rule.length), "character") +
-                                           " the key reads: read as " + TrimLeading(read)});
+    findings.push_back({lineNo, false,
+                        key + " value " + Quoted(written) + " is longer than the " +
+                            Places(static_cast<std::size_t>(rule.length), "character") + " the key reads: read as " +
+                            TrimLeading(read)});
   }
   CheckStoredNumber(number, read, rule.column, lineNo, findings);
 }
@@ -164,10 +163,8 @@ bool ApplyKeyLine(std::string_view line, ArticleRecord& record, ImportFindings* 
     std::string text;
     double number = 0;
     if (rule.value != Value::kNone) text = SubText(line, rule.position, rule.length);
-    if (rule.value == Value::kTrimmedText || rule.value == Value::kTrimmedNumber)
-      text = TrimTrailing(text);
-    if (rule.value == Value::kNumber || rule.value == Value::kTrimmedNumber)
-      number = TextToReal(text);
+    if (rule.value == Value::kTrimmedText || rule.value == Value::kTrimmedNumber) text = TrimTrailing(text);
+    if (rule.value == Value::kNumber || rule.value == Value::kTrimmedNumber) number = TextToReal(text);
     rule.apply(record, text, number);
     if (findings) CheckKeyValue(rule, line, text, number, lineNo, *findings);
     return true;
@@ -267,8 +264,9 @@ void ImportTextReader::CheckText(int count) {
   } kTexts[] = {{field::kRecType, kRecTypeLength}, {field::kItem, kItemLength}, {field::kSellPrice, kSellPriceLength}};
   const auto& t = kTexts[count - 1];
   if (line_.size() > t.length)
-    Problem(lineNo_, std::string(t.name) + " " + Quoted(line_) + " is longer than the " + Places(t.length, "character") +
-                         " of the field: stored as " + Quoted(line_.substr(0, t.length)));
+    Problem(lineNo_, std::string(t.name) + " " + Quoted(line_) + " is longer than the " +
+                         Places(t.length, "character") + " of the field: stored as " +
+                         Quoted(line_.substr(0, t.length)));
 }
 
 void ImportTextReader::CheckListing(const ArticleRecord& r, uint32_t firstLine) {
@@ -276,9 +274,10 @@ void ImportTextReader::CheckListing(const ArticleRecord& r, uint32_t firstLine) 
   if (l.records++ == 0) {
     l.style = r.kadeType;
     if (l.style != kStyleMemo && l.style != kStylePicklist)
-      Note(firstLine, (l.style.empty() ? std::string("the first record has no KADETYPE")
-                                       : "the first record's KADETYPE " + Quoted(l.style) + " is neither MEMO nor PICKLIST") +
-                          ": the listing lists nothing of this table");
+      Note(firstLine,
+           (l.style.empty() ? std::string("the first record has no KADETYPE")
+                            : "the first record's KADETYPE " + Quoted(l.style) + " is neither MEMO nor PICKLIST") +
+               ": the listing lists nothing of this table");
   } else if (r.kadeType != l.style && !l.otherStyleTold) {
     l.otherStyleTold = true;
     Note(firstLine, "KADETYPE " + Quoted(r.kadeType) + " differs from the first record's " + Quoted(l.style) +

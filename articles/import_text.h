@@ -58,7 +58,7 @@ struct ArticleRecord {
 struct ImportFinding {
   uint32_t line = 0;  // 1-based; 0 for the text as a whole
   bool note = false;
-  std::string text;   // what happened, starting in lower case, without a full stop
+  std::string text;  // what happened, starting in lower case, without a full stop
 };
 using ImportFindings = std::vector<ImportFinding>;
 

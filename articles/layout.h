@@ -27,8 +27,7 @@ inline constexpr const char* kArticle = "ARTICLE";
 inline constexpr const char* kRecType = "RECTYPE";
 inline constexpr const char* kItem = "ITEM";
 inline constexpr const char* kBuyPrice[3] = {"BUY_PRICE1", "BUY_PRICE2", "BUY_PRICE3"};
-inline constexpr const char* kTransfer[5] = {"TRANSFER1", "TRANSFER2", "TRANSFER3", "TRANSFER4",
-                                             "TRANSFER5"};
+inline constexpr const char* kTransfer[5] = {"TRANSFER1", "TRANSFER2", "TRANSFER3", "TRANSFER4", "TRANSFER5"};
 inline constexpr const char* kGifName = "GIFNAME";
 inline constexpr const char* kArticleNo = "ARTICLENO";
 inline constexpr const char* kWarranty = "WARRANTY";
@@ -42,26 +41,13 @@ inline constexpr const char* kRecordId = "RECORD_ID";
 
 // The layout in creation order, which is also the order of the descriptors in the header.
 inline constexpr std::array<ArticleField, kArticleFieldCount> kArticleFields = {{
-    {field::kArticle, 'M', 10, 0},
-    {field::kRecType, 'C', 20, 0},
-    {field::kItem, 'C', 80, 0},
-    {field::kBuyPrice[0], 'N', 12, 2},
-    {field::kBuyPrice[1], 'N', 12, 2},
-    {field::kBuyPrice[2], 'N', 12, 2},
-    {field::kTransfer[0], 'N', 12, 2},
-    {field::kTransfer[1], 'N', 12, 2},
-    {field::kTransfer[2], 'N', 12, 2},
-    {field::kTransfer[3], 'N', 12, 2},
-    {field::kTransfer[4], 'N', 12, 2},
-    {field::kGifName, 'C', 12, 0},
-    {field::kArticleNo, 'C', 12, 0},
-    {field::kWarranty, 'N', 3, 0},
-    {field::kSellPrice, 'C', 12, 0},
-    {field::kStorage, 'N', 10, 0},
-    {field::kTax, 'N', 5, 2},
-    {field::kValuta, 'C', 4, 0},
-    {field::kKadeType, 'C', 10, 0},
-    {field::kRecordId, 'C', 8, 0},
+    {field::kArticle, 'M', 10, 0},     {field::kRecType, 'C', 20, 0},     {field::kItem, 'C', 80, 0},
+    {field::kBuyPrice[0], 'N', 12, 2}, {field::kBuyPrice[1], 'N', 12, 2}, {field::kBuyPrice[2], 'N', 12, 2},
+    {field::kTransfer[0], 'N', 12, 2}, {field::kTransfer[1], 'N', 12, 2}, {field::kTransfer[2], 'N', 12, 2},
+    {field::kTransfer[3], 'N', 12, 2}, {field::kTransfer[4], 'N', 12, 2}, {field::kGifName, 'C', 12, 0},
+    {field::kArticleNo, 'C', 12, 0},   {field::kWarranty, 'N', 3, 0},     {field::kSellPrice, 'C', 12, 0},
+    {field::kStorage, 'N', 10, 0},     {field::kTax, 'N', 5, 2},          {field::kValuta, 'C', 4, 0},
+    {field::kKadeType, 'C', 10, 0},    {field::kRecordId, 'C', 8, 0},
 }};
 
 // The column (1-based field number) of the field `name` of type `type` in the layout, for
@@ -84,8 +70,8 @@ consteval int ArticleColumn(std::string_view name, char type) {
 // field's rightmost places of its full text, as any store into the field does
 // (TAX 12345 is "45.00"): `fits` is false then.
 struct StoredNumber {
-  std::string text;   // exactly `length` characters
-  int decimals = 0;   // the decimals the text shows
+  std::string text;  // exactly `length` characters
+  int decimals = 0;  // the decimals the text shows
   bool fits = true;
   // The value the door reads back from the text.
   double Value() const;

@@ -61,9 +61,8 @@ bool IsNumberText(std::string_view text) {
 // The fields the styles read, looked up once per table.
 struct ListFields {
   AreaFields area;
-  int recType = area.Text(field::kRecType), item = area.Text(field::kItem),
-      warranty = area.Text(field::kWarranty), tax = area.Text(field::kTax),
-      valuta = area.Text(field::kValuta), sellPrice = area.Text(field::kSellPrice),
+  int recType = area.Text(field::kRecType), item = area.Text(field::kItem), warranty = area.Text(field::kWarranty),
+      tax = area.Text(field::kTax), valuta = area.Text(field::kValuta), sellPrice = area.Text(field::kSellPrice),
       article = area.Text(field::kArticle);
   std::string operator()(int n) const { return area.TextOf(n); }
   // The text in the record buffer, valid until the next record.
@@ -106,8 +105,8 @@ struct WarrantyAndTax {
 // The note after the price (MEMO) or under a group heading (PICKLIST), from the current
 // record's stored TAX and WARRANTY texts. `withWarranty` tells whether it names the
 // warranty; an empty note when both are off.
-std::string Note(const ListTexts& texts, const ListFields& f, const WarrantyAndTax& wt,
-                 std::string_view open, bool& withWarranty) {
+std::string Note(const ListTexts& texts, const ListFields& f, const WarrantyAndTax& wt, std::string_view open,
+                 bool& withWarranty) {
   withWarranty = wt.w != -1;
   std::string note;
   if (wt.t != -1) note = texts.tax + " = " + f(f.tax) + "%";
@@ -295,8 +294,7 @@ uint32_t WritePicklistStyle(ListWriter& out, const TextSource& source) {
   });
 }
 
-TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSource& texts,
-                         JobProgress& progress) {
+TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSource& texts, JobProgress& progress) {
   progress.TableStarted(table);
   TableReport report;
   report.table = std::string(table);

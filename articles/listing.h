@@ -29,8 +29,8 @@ inline constexpr const char* kLogoFileName = "LOGO_LST.TXT";
 
 // The resource strings the list file holds: 1709 header, 1710 trailer, 1711 tax label,
 // 1712 warranty label, 1713 after the warranty value.
-inline constexpr uint16_t kListHeaderText = 1709, kListTrailerText = 1710, kTaxText = 1711,
-                          kWarrantyText = 1712, kWarrantyUnitText = 1713;
+inline constexpr uint16_t kListHeaderText = 1709, kListTrailerText = 1710, kTaxText = 1711, kWarrantyText = 1712,
+                          kWarrantyUnitText = 1713;
 
 // How the listing reads a record's stored WARRANTY text (a whole number, leading blanks
 // allowed) and TAX text (a number in full): the value, or -1 for a text that is not one.
@@ -66,8 +66,7 @@ unsigned ListAllDatabases(const TextSource& texts, JobProgress& progress, const 
 
 // Writes the body of one table, named without extension (DBF001); a missing table writes
 // nothing. The report tells the style and the records written.
-TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSource& texts,
-                         JobProgress& progress);
+TableReport ListDatabase(std::string_view table, ListWriter& out, const TextSource& texts, JobProgress& progress);
 
 // Write the body of the table open in the current work area, from its current record to
 // its end, and return the number of records written.

@@ -16,8 +16,8 @@ std::string JobErrorText(uint16_t code) {
 }
 
 std::string MemoFileNote(uint16_t code, std::string_view table) {
-  const bool damaged = code == kErrBadMemoBlock || code == kErrMemoBlockRange || code == kErrMemoLength ||
-                       code == kErrMemoUnterminated;
+  const bool damaged =
+      code == kErrBadMemoBlock || code == kErrMemoBlockRange || code == kErrMemoLength || code == kErrMemoUnterminated;
   if (code != dos::kFileNotFound && !damaged) return {};
   std::string base(table);
   if (base.size() > 4 && UpperText(base.substr(base.size() - 4)) == ".DBF") base.resize(base.size() - 4);

@@ -15,13 +15,13 @@ namespace kade {
 
 // What one table gave.
 struct TableReport {
-  std::string table;          // the name without extension, such as DBF001
-  uint32_t records = 0;       // records imported, listed or extracted
-  std::string text;           // import: the import text's file name, as the folder has it
-  ImportFindings findings;    // import: what the text's reader told, in line order
-  bool stopped = false;       // import: stopped on request; the old table was kept
-  std::string style;          // listing: KADETYPE of the first record, trailing blanks removed
-  bool written = true;        // listing: false when the style wrote nothing
+  std::string table;        // the name without extension, such as DBF001
+  uint32_t records = 0;     // records imported, listed or extracted
+  std::string text;         // import: the import text's file name, as the folder has it
+  ImportFindings findings;  // import: what the text's reader told, in line order
+  bool stopped = false;     // import: stopped on request; the old table was kept
+  std::string style;        // listing: KADETYPE of the first record, trailing blanks removed
+  bool written = true;      // listing: false when the style wrote nothing
 };
 
 class JobProgress {

@@ -9,7 +9,6 @@
 #include <ctime>
 
 #include "common/program.h"
-
 #include "platform/screen/cp437.h"
 
 namespace kade {

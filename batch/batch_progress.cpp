@@ -36,10 +36,11 @@ void BatchProgress::TableFinished(const TableReport& report) {
       break;
     case Job::kList:
       if (report.written)
-        line = "listed " + table + ".DBF (" + report.style + " style): " +
-               std::to_string(report.records) + (report.records == 1 ? " record" : " records");
+        line = "listed " + table + ".DBF (" + report.style + " style): " + std::to_string(report.records) +
+               (report.records == 1 ? " record" : " records");
       else if (report.style.empty())
-        line = "counted " + table + ".DBF but listed nothing: it has no records, or no listing "
+        line = "counted " + table +
+               ".DBF but listed nothing: it has no records, or no listing "
                "style (KADETYPE) in its first record";
       else
         line = "counted " + table + ".DBF but listed nothing: its listing style \"" +
@@ -47,8 +48,8 @@ void BatchProgress::TableFinished(const TableReport& report) {
       warns = !report.written;
       break;
     case Job::kExtract:
-      line = "extracted " + table + ": " + std::to_string(report.records) +
-             (report.records == 1 ? " record" : " records");
+      line =
+          "extracted " + table + ": " + std::to_string(report.records) + (report.records == 1 ? " record" : " records");
       break;
   }
   if (warns || summaries_) std::fprintf(out_, "%s: %s\n", program_.c_str(), line.c_str());

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "batch/batch_meter.h"
 #include "articles/progress.h"
+#include "batch/batch_meter.h"
 #include "common/refusal.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/cp437.h"
@@ -42,7 +42,8 @@ std::string StartupFailureText(const StartupFileError& error) {
   if (error.isHalt())  // the stop has written its own lines already
     return "cannot read " + file + (error.note().empty() ? "" : ": " + error.note()) + "; nothing was changed";
   // DOS reports a folder at the name as a denied access; the sysop is told what it is.
-  if (error.existed() && IsFolder(file)) return "cannot read " + file + ": it is a folder, not a file; nothing was changed";
+  if (error.existed() && IsFolder(file))
+    return "cannot read " + file + ": it is a folder, not a file; nothing was changed";
   if (std::string what = dos::RefusedEntry(file); error.existed() && !what.empty())
     return "cannot read " + file + ": it is " + what + ", which the programs never open; nothing was changed";
   std::string host;

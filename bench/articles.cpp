@@ -18,11 +18,11 @@
 #include <map>
 #include <string>
 
+#include "articles/extract.h"
 #include "articles/import.h"
 #include "articles/listing.h"
-#include "engine/uniquename.h"
-#include "articles/extract.h"
 #include "articles/xarvo_table.h"
+#include "engine/uniquename.h"
 #include "tools/article_folder.h"
 
 namespace {
@@ -68,8 +68,8 @@ void Run(benchmark::State& state, Job job) {
   InFolder in(Folder(records));
   kade::SetUniqueClock(&clockAhead);
   for (auto _ : state) job();
-  state.counters["records_per_s"] = benchmark::Counter(double(records) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+  state.counters["records_per_s"] =
+      benchmark::Counter(double(records) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["rss_growth_kb"] = double(PeakRssKb() - before);
 }
 
@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  for (int n : {10000, 100000}) fs::remove_all(fs::temp_directory_path() / ("kadebench-" + std::to_string(getpid()) + "-" + std::to_string(n)), ec);
+  for (int n : {10000, 100000})
+    fs::remove_all(fs::temp_directory_path() / ("kadebench-" + std::to_string(getpid()) + "-" + std::to_string(n)), ec);
   return 0;
 }

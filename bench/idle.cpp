@@ -68,7 +68,9 @@ class RunningManager {
       int left = static_cast<int>(
           std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
       if (left <= 0) break;
-      struct pollfd p {master_, POLLIN, 0};
+      struct pollfd p {
+        master_, POLLIN, 0
+      };
       if (poll(&p, 1, left) <= 0) continue;
       char buf[4096];
       ssize_t n = read(master_, buf, sizeof buf);

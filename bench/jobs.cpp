@@ -138,9 +138,7 @@ void Paired(benchmark::State& state, const std::string& program, const std::vect
   state.counters["ratio"] = w / f;
 }
 
-void List(benchmark::State& state) {
-  Paired(state, "kademgr", {"list"}, {"DBF001.DBF", "DBF001.DBT"}, "KADELST.TXT");
-}
+void List(benchmark::State& state) { Paired(state, "kademgr", {"list"}, {"DBF001.DBF", "DBF001.DBT"}, "KADELST.TXT"); }
 void ExtractDoor(benchmark::State& state) {
   Paired(state, "kadeext", {"door", "DBF001.DBF"}, {"DBF001.DBF", "DBF001.DBT"}, "DBF001.CVT");
 }

@@ -51,9 +51,9 @@ const std::string& LogPath() {
       return p;
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     std::mt19937 rnd(7);
-    static const char* const kWhat[] = {"Connect 28800/ARQ/V34/LAPM/V42BIS", "User logged in: ",
-                                        "Entered door KADEDOOR", "Sent order to firm board",
-                                        "Downloaded DBF001.ZIP", "Logged off, time used: 12 min"};
+    static const char* const kWhat[] = {
+        "Connect 28800/ARQ/V34/LAPM/V42BIS", "User logged in: ",      "Entered door KADEDOOR",
+        "Sent order to firm board",          "Downloaded DBF001.ZIP", "Logged off, time used: 12 min"};
     static const char* const kWho[] = {"Jan Peters", "Willy Smit", "Anna de Vries", "Karel Bos"};
     std::string buf;
     uint64_t written = 0;

@@ -1,6 +1,8 @@
 // Reading the statistics from a busy message base: 30,000 messages on 50 boards, 100
 // reports of different sysops spread over the firm-area board among its other messages.
 // The whole reading should take well under 0.1 s.
+#include "door/msgbase.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "door/msgbase.h"
 #include "door/statistics.h"
 #include "tools/hudson_writer.h"
 
@@ -110,7 +111,13 @@ void BM_ForEachTextLine(benchmark::State& state) {
   for (size_t at = 0; at < all.size(); at += 255) text.pieces.push_back(all.substr(at, 255));
   for (auto _ : state) {
     size_t lines = 0;
-    kade::ForEachTextLine(text, [&](const std::string&) { ++lines; return false; }, 79, false);
+    kade::ForEachTextLine(
+        text,
+        [&](const std::string&) {
+          ++lines;
+          return false;
+        },
+        79, false);
     benchmark::DoNotOptimize(lines);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(all.size()));

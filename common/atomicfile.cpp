@@ -15,7 +15,6 @@ namespace kade {
 
 namespace {
 
-
 std::atomic<unsigned> g_tempCounter{0};
 
 // The folder part of a host path, with its closing slash ("" for a bare name).

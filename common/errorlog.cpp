@@ -52,11 +52,18 @@ void AppendErrorLog(const dos::DateTime& when, uint16_t code, uint16_t segment, 
   // link; an existing one that cannot be opened is left alone.
   dos::FileHandle file;  // the close's own failure counts when it is the last word
   switch (dos::KindOf(kLogName)) {
-    case dos::EntryKind::kNone: Check(file.CreateNew(kLogName)); break;
-    case dos::EntryKind::kFile: Check(file.Open(kLogName, 0x02, dos::Links::kRefuse)); break;
-    case dos::EntryKind::kLink: RefuseLog("a symbolic link");
-    case dos::EntryKind::kDirectory: RefuseLog("a folder");
-    default: RefuseLog("not a regular file");
+    case dos::EntryKind::kNone:
+      Check(file.CreateNew(kLogName));
+      break;
+    case dos::EntryKind::kFile:
+      Check(file.Open(kLogName, 0x02, dos::Links::kRefuse));
+      break;
+    case dos::EntryKind::kLink:
+      RefuseLog("a symbolic link");
+    case dos::EntryKind::kDirectory:
+      RefuseLog("a folder");
+    default:
+      RefuseLog("not a regular file");
   }
   if (dos::NameCount(file.get()) > 1) RefuseLog("a file with another name too (a hard link)");
 
@@ -122,8 +129,8 @@ int HandleRunTimeError(const RunError& error) {
     AppendErrorLog(now, code, error.segment(), error.offset());
   } catch (const JobRefused& refused) {
     // The line goes where the sysop still sees it once the screen is gone.
-    const std::string text = refused.sentence() + "; the error was: " + ErrorLogLine(now, code, error.segment(),
-                                                                                    error.offset()) + "\n";
+    const std::string text =
+        refused.sentence() + "; the error was: " + ErrorLogLine(now, code, error.segment(), error.offset()) + "\n";
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
   }

@@ -55,8 +55,10 @@ int ProgramMain(int argc, char** argv, const char* name, const char* version, co
   }
   // A drive mapping the sysop mistyped would only show as a drive that does not exist.
   for (const std::string& entry : dos::UnreadDriveEntries())
-    std::fprintf(stderr, "%s: KADE_DRIVES: the entry '%s' maps no drive; write it as LETTER=/folder, for example "
-                 "C=/srv/bbs/c\n", name, entry.c_str());
+    std::fprintf(stderr,
+                 "%s: KADE_DRIVES: the entry '%s' maps no drive; write it as LETTER=/folder, for example "
+                 "C=/srv/bbs/c\n",
+                 name, entry.c_str());
   InstallSignalHandlers();
   return RunProgram([&]() -> int {
     if (command.empty()) return noCommand();

@@ -53,8 +53,8 @@ std::string BarChartSvg(const BarChart& chart) {
   for (uint64_t v = 0; v <= scaleMax; v += step) {
     out += "<line class=\"grid\" x1=\"" + Num(x(v)) + "\" x2=\"" + Num(x(v)) + "\" y1=\"" + Num(kAxisHeight - 6) +
            "\" y2=\"" + Num(height - kGroupGap / 2) + "\"/>";
-    out += "<text class=\"tick\" x=\"" + Num(x(v)) + "\" y=\"" + Num(kAxisHeight - 10) + "\">" + Num(static_cast<long long>(v)) +
-           "</text>\n";
+    out += "<text class=\"tick\" x=\"" + Num(x(v)) + "\" y=\"" + Num(kAxisHeight - 10) + "\">" +
+           Num(static_cast<long long>(v)) + "</text>\n";
   }
   int y = kAxisHeight + kGroupGap / 2;
   for (const BarGroup& g : chart.groups) {

@@ -11,8 +11,8 @@
 namespace kade {
 
 struct BarGroup {
-  std::string label;   // UTF-8, shown left of the bars
-  std::string badge;   // UTF-8, a short text in front of the label (a menu key); may be empty
+  std::string label;             // UTF-8, shown left of the bars
+  std::string badge;             // UTF-8, a short text in front of the label (a menu key); may be empty
   std::vector<uint32_t> values;  // one per series
 };
 

@@ -48,8 +48,9 @@ constexpr std::string_view kCfg = kConfigFileName;
 void CheckConfigValues(std::string_view text, CheckFindings& out) {
   const std::vector<std::string> lines = ConfigValueLines(text);
   if (lines.size() < 12)
-    Problem(out, kCfg, "it holds " + std::to_string(lines.size()) + " of the 12 value lines the door reads; " +
-                           "confirm the configuration dialog once to write them all");
+    Problem(out, kCfg,
+            "it holds " + std::to_string(lines.size()) + " of the 12 value lines the door reads; " +
+                "confirm the configuration dialog once to write them all");
   auto line = [&](std::size_t n) { return n <= lines.size() ? lines[n - 1] : std::string(); };
   struct Number {
     uint32_t line;
@@ -60,12 +61,16 @@ void CheckConfigValues(std::string_view text, CheckFindings& out) {
     if (n.line > lines.size()) continue;
     int32_t value = 0;
     if (!ConfigTextToInteger(line(n.line), value))
-      Problem(out, kCfg, std::string(n.what) + " \"" + line(n.line) + "\" is not a number; the door reads it as 0" +
-                             (n.line == 8 ? " and the manager as 2 (Remote Access 2.0x)" : "") +
-                             "; set it in the configuration dialog", n.line);
+      Problem(out, kCfg,
+              std::string(n.what) + " \"" + line(n.line) + "\" is not a number; the door reads it as 0" +
+                  (n.line == 8 ? " and the manager as 2 (Remote Access 2.0x)" : "") +
+                  "; set it in the configuration dialog",
+              n.line);
     else if (value < n.low || value > n.high)
-      Problem(out, kCfg, std::string(n.what) + " " + std::to_string(value) + " is outside " + std::to_string(n.low) +
-                             " to " + std::to_string(n.high) + "; set it in the configuration dialog", n.line);
+      Problem(out, kCfg,
+              std::string(n.what) + " " + std::to_string(value) + " is outside " + std::to_string(n.low) + " to " +
+                  std::to_string(n.high) + "; set it in the configuration dialog",
+              n.line);
   }
   if (lines.size() >= 7 && line(7) != "0" && line(7) != "1")
     Problem(out, kCfg, "the fax line \"" + line(7) + "\" is neither 0 nor 1; the door reads it as no fax", 7);
@@ -75,16 +80,17 @@ void CheckConfigValues(std::string_view text, CheckFindings& out) {
 void CheckResourceFile(bool stringsLoaded, CheckFindings& out) {
   const char* kTvr = "KADEMGR.TVR";
   if (!FileFound(kTvr)) {
-    Problem(out, kTvr, "missing: the manager starts only with its resource file in the door's folder; copy the "
-                       "installed KADEMGR.TVR here");
+    Problem(out, kTvr,
+            "missing: the manager starts only with its resource file in the door's folder; copy the "
+            "installed KADEMGR.TVR here");
     return;
   }
   std::string bytes;
-  if (std::string why = check::ReadForCheck(kTvr, bytes); !why.empty())
-    Problem(out, kTvr, why);
+  if (std::string why = check::ReadForCheck(kTvr, bytes); !why.empty()) Problem(out, kTvr, why);
   else if (!stringsLoaded)
-    Problem(out, kTvr, "it is damaged or not the resource file of this version: its strings cannot be read; copy "
-                       "the installed KADEMGR.TVR here");
+    Problem(out, kTvr,
+            "it is damaged or not the resource file of this version: its strings cannot be read; copy "
+            "the installed KADEMGR.TVR here");
 }
 
 }  // namespace
@@ -99,8 +105,10 @@ CheckFindings CheckDoorFolder(const CheckTexts& texts, bool stringsLoaded, bool&
   std::string bytes;
   std::string host;
   if (dos::ResolveExisting(kCfg, host) != 0) {
-    Problem(out, kCfg, "missing: this folder (" + dos::CurrentDirectory() + ") is not a door folder; run the check "
-                       "in the door's folder, or set the door up with kademgr there");
+    Problem(out, kCfg,
+            "missing: this folder (" + dos::CurrentDirectory() +
+                ") is not a door folder; run the check "
+                "in the door's folder, or set the door up with kademgr there");
     return out;
   }
   doorFolder = true;

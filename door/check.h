@@ -22,11 +22,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <functional>
 
 namespace kade {
 
@@ -37,7 +36,7 @@ struct CheckFinding {
   std::string file;   // as the folder names it (DBF001.TXT), or the path of a file elsewhere
   uint32_t line = 0;  // 1-based; 0 for the file as a whole
   bool note = false;
-  std::string text;   // what is wrong and what to do, CP437, without a full stop
+  std::string text;  // what is wrong and what to do, CP437, without a full stop
 };
 using CheckFindings = std::vector<CheckFinding>;
 

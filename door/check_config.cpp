@@ -19,16 +19,18 @@ constexpr std::string_view kCtl = kControlFileName;
 void CheckLayout(const ControlRecord& r, CheckFindings& out) {
   auto position = [&](const char* group, int item, int x, int y) {
     if (x < 1 || x > 80 || y < 1 || y > 24)
-      Problem(out, kCtl, std::string("layout ") + group + " item " + std::to_string(item) + " stands at column " +
-                             std::to_string(x) + ", row " + std::to_string(y) + ", outside the door's 80 x 24 " +
-                             "screen; set it in the layout dialog");
+      Problem(out, kCtl,
+              std::string("layout ") + group + " item " + std::to_string(item) + " stands at column " +
+                  std::to_string(x) + ", row " + std::to_string(y) + ", outside the door's 80 x 24 " +
+                  "screen; set it in the layout dialog");
   };
   for (int i = 1; i <= 7; ++i) position("A", i, r.LayoutXA(i), r.LayoutYA(i));
   for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 21, 22}) position("B", i, r.LayoutXB(i), r.LayoutYB(i));
   auto colour = [&](const char* what, int value, int high) {
     if (value > high)
-      Problem(out, kCtl, std::string(what) + " " + std::to_string(value) + " is outside 0 to " + std::to_string(high) +
-                             "; set it in the layout dialog");
+      Problem(out, kCtl,
+              std::string(what) + " " + std::to_string(value) + " is outside 0 to " + std::to_string(high) +
+                  "; set it in the layout dialog");
   };
   colour("layout A's text colour", r.LayoutValueA1(), 15);
   colour("layout A's background colour", r.LayoutValueA2(), 7);
@@ -53,28 +55,36 @@ void CheckMenus(const ControlRecord& r, const CheckTexts& texts, CheckFindings& 
   for (int menu = 1; menu <= kControlMenus; ++menu) {
     std::string name = r.MenuName(menu);
     if (uint16_t m = CheckScreenName(name))
-      Problem(out, kCtl, Where(menu, 0) + " name \"" + r.MenuName(menu) + "\": " + Rule(texts, m) +
-                             "; mend it in the menu editor");
+      Problem(
+          out, kCtl,
+          Where(menu, 0) + " name \"" + r.MenuName(menu) + "\": " + Rule(texts, m) + "; mend it in the menu editor");
     for (int entry = 1; entry <= kControlMenuEntries; ++entry) {
       std::string screen = r.ScreenName(menu, entry);
       if (uint16_t m = CheckScreenName(screen))
-        Problem(out, kCtl, Where(menu, entry) + " screen \"" + r.ScreenName(menu, entry) + "\": " + Rule(texts, m) +
-                               "; mend it in the menu editor");
+        Problem(out, kCtl,
+                Where(menu, entry) + " screen \"" + r.ScreenName(menu, entry) + "\": " + Rule(texts, m) +
+                    "; mend it in the menu editor");
       std::string key(1, r.EntryKey(menu, entry));
       if (uint16_t m = CheckEntryKey(key))
-        Problem(out, kCtl, Where(menu, entry) + " key \"" + std::string(1, r.EntryKey(menu, entry)) + "\": " +
-                               Rule(texts, m) + "; mend it in the menu editor");
+        Problem(out, kCtl,
+                Where(menu, entry) + " key \"" + std::string(1, r.EntryKey(menu, entry)) + "\": " + Rule(texts, m) +
+                    "; mend it in the menu editor");
     }
   }
 }
 
 const char* PathName(int line) {
   switch (line) {
-    case 5: return "the message-base path";
-    case 9: return "the BBS path";
-    case 10: return "the TXT path";
-    case 11: return "the netmail path";
-    default: return "the BBS log file";
+    case 5:
+      return "the message-base path";
+    case 9:
+      return "the BBS path";
+    case 10:
+      return "the TXT path";
+    case 11:
+      return "the netmail path";
+    default:
+      return "the BBS log file";
   }
 }
 
@@ -83,12 +93,11 @@ void TellPath(int line, const std::string& path, PathVerdict verdict, CheckFindi
   std::string text = std::string(PathName(line)) + " \"" + path + "\" ";
   if (verdict == PathVerdict::kUnmappedDrive)
     text += "is on drive " + path.substr(0, 2) + ", which KADE_DRIVES does not map; add the drive to " +
-            "KADE_DRIVES (for example KADE_DRIVES='" + static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))) +
-            "=/srv/bbs/" + static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))) + "')";
-  else if (line == 12)
-    text += "cannot be read (missing, or no readable file); set it in the paths dialog";
-  else
-    text += "is no folder with files in it; set it in the paths dialog";
+            "KADE_DRIVES (for example KADE_DRIVES='" +
+            static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))) + "=/srv/bbs/" +
+            static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))) + "')";
+  else if (line == 12) text += "cannot be read (missing, or no readable file); set it in the paths dialog";
+  else text += "is no folder with files in it; set it in the paths dialog";
   Problem(out, kConfigFileName, text, static_cast<uint32_t>(line));
 }
 
@@ -108,25 +117,28 @@ void CheckControlFile(const CheckTexts& texts, CheckFindings& out) {
   }
   ControlRecord record;
   if (bytes.size() > kControlRecordSize) {
-    Note(out, kCtl, "it holds " + std::to_string(bytes.size()) + " bytes, more than the " +
-                        std::to_string(kControlRecordSize) + " of a control file: the programs read the first " +
-                        std::to_string(kControlRecordSize));
+    Note(out, kCtl,
+         "it holds " + std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(kControlRecordSize) +
+             " of a control file: the programs read the first " + std::to_string(kControlRecordSize));
     bytes.resize(kControlRecordSize);
   }
   if (!ControlImageFromBytes(bytes, record)) {
-    Problem(out, kCtl, "it holds " + std::to_string(bytes.size()) + " bytes, but a control file holds " +
-                           std::to_string(kControlRecordSize) + " (or 645 or 725 in the older layouts): it is " +
-                           "damaged; restore it from a backup");
+    Problem(out, kCtl,
+            "it holds " + std::to_string(bytes.size()) + " bytes, but a control file holds " +
+                std::to_string(kControlRecordSize) + " (or 645 or 725 in the older layouts): it is " +
+                "damaged; restore it from a backup");
     return;
   }
   if (bytes.size() != kControlRecordSize)
-    Note(out, kCtl, "it has the older layout of " + std::to_string(bytes.size()) + " bytes; the manager converts it " +
-                        "when it next opens it");
+    Note(out, kCtl,
+         "it has the older layout of " + std::to_string(bytes.size()) + " bytes; the manager converts it " +
+             "when it next opens it");
   std::string key = KeyFromHeader(record);
   if (key.empty())
-    Problem(out, kCtl, "its header does not reveal the scrambling key: its texts may be scrambled with another key " +
-                           std::string("than the door's; set KADE_CTL_KEY to the door's key, or save the menus ") +
-                           "again in the menu editor");
+    Problem(out, kCtl,
+            "its header does not reveal the scrambling key: its texts may be scrambled with another key " +
+                std::string("than the door's; set KADE_CTL_KEY to the door's key, or save the menus ") +
+                "again in the menu editor");
   ScrambleControlTexts(record, key.empty() ? ControlFileKey() : key);
   CheckLayout(record, out);
   CheckMenus(record, texts, out);

@@ -31,9 +31,7 @@ constexpr std::array<std::string_view, 16> kTrailer = {
     "------------------------------------------------------------------------------",
 };
 
-std::string Cut(std::string_view text, std::size_t length) {
-  return std::string(text.substr(0, length));
-}
+std::string Cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
 
 // Hands out the lines of a DOS text file the way the door's run time reads them: a line
 // ends at CR LF (a lone CR or LF counts too), a Ctrl-Z ends the file, and reading past the
@@ -86,9 +84,8 @@ void ParseConfig(std::string_view text, ConfigRecord& config) {
   config.fax = in.Next(kConfigTextLength) == "1" ? 1 : 0;
   int32_t type = 0;
   bool isNumber = ConfigTextToInteger(in.Next(kConfigTextLength), type);
-  config.bbsType = isNumber && type >= kBbsRemoteAccess111 && type <= kBbsSuperBbs117
-                       ? static_cast<int16_t>(type)
-                       : int16_t{kBbsRemoteAccess20x};
+  config.bbsType = isNumber && type >= kBbsRemoteAccess111 && type <= kBbsSuperBbs117 ? static_cast<int16_t>(type)
+                                                                                      : int16_t{kBbsRemoteAccess20x};
   config.bbsPath = in.Next(kConfigPathLength);
   config.txtPath = in.Next(kConfigPathLength);
   config.netmailPath = in.Next(kConfigPathLength);

@@ -16,9 +16,9 @@ namespace kade {
 inline constexpr std::string_view kConfigFileName = "KADE.CFG";
 
 // Longest texts the fields hold; longer input is cut to these on reading and writing.
-inline constexpr std::size_t kConfigTextLength = 255;     // lines 2 and 3, the file name
-inline constexpr std::size_t kConfigPathLength = 80;      // lines 5, 9, 10, 11 and 12
-inline constexpr std::size_t kDownloadCommandLength = 40; // line 6
+inline constexpr std::size_t kConfigTextLength = 255;      // lines 2 and 3, the file name
+inline constexpr std::size_t kConfigPathLength = 80;       // lines 5, 9, 10, 11 and 12
+inline constexpr std::size_t kDownloadCommandLength = 40;  // line 6
 
 // BBS types of line 8.
 enum BbsType : int16_t {
@@ -30,18 +30,18 @@ enum BbsType : int16_t {
 
 // The twelve values in file order, and the name the file was read under.
 struct ConfigRecord {
-  uint8_t firmAreaBoard = 0;                          // line 1: board of the door's statistics
-  std::string bbsName = "The Kade-Door BBS";          // line 2 (never edited by the manager)
-  std::string sysopName = "Sysop Name";               // line 3 (never edited by the manager)
-  uint8_t bbsAreaBoard = 0;                           // line 4: the BBS-area echomail board
-  std::string messageBasePath = "c:\\ra\\msgbase\\";  // line 5: the Hudson message base folder
+  uint8_t firmAreaBoard = 0;                              // line 1: board of the door's statistics
+  std::string bbsName = "The Kade-Door BBS";              // line 2 (never edited by the manager)
+  std::string sysopName = "Sysop Name";                   // line 3 (never edited by the manager)
+  uint8_t bbsAreaBoard = 0;                               // line 4: the BBS-area echomail board
+  std::string messageBasePath = "c:\\ra\\msgbase\\";      // line 5: the Hudson message base folder
   std::string downloadCommand = "dsz.com CON port 1 sz";  // line 6
-  uint8_t fax = 0;                                    // line 7: 1 = fax available, else 0
-  int16_t bbsType = kBbsRemoteAccess20x;              // line 8: 1 to 4
-  std::string bbsPath = "c:\\ra\\bin\\";              // line 9
-  std::string txtPath = "c:\\ra\\kadedoor\\";         // line 10
-  std::string netmailPath = "c:\\ra\\netmail\\";      // line 11
-  std::string logFile = "c:\\ra\\log\\bbs.log";       // line 12: the BBS log, full path
+  uint8_t fax = 0;                                        // line 7: 1 = fax available, else 0
+  int16_t bbsType = kBbsRemoteAccess20x;                  // line 8: 1 to 4
+  std::string bbsPath = "c:\\ra\\bin\\";                  // line 9
+  std::string txtPath = "c:\\ra\\kadedoor\\";             // line 10
+  std::string netmailPath = "c:\\ra\\netmail\\";          // line 11
+  std::string logFile = "c:\\ra\\log\\bbs.log";           // line 12: the BBS log, full path
 
   std::string fileName;  // where ReadConfig read it and WriteConfig writes it
 };

@@ -43,7 +43,7 @@ PathVerdict CheckLogFilePath(std::string& text, LogFileCreation creation) {
   if (creation == LogFileCreation::kNone) {
     std::string host;
     return FromDosCode(dos::ResolveExisting(text, host)) == PathVerdict::kUnmappedDrive ? PathVerdict::kUnmappedDrive
-                                                                                       : PathVerdict::kRefused;
+                                                                                        : PathVerdict::kRefused;
   }
   // Only a name that does not exist at all is created; CreateNew refuses in the same step
   // a file that appeared meanwhile, so an existing log is never emptied.

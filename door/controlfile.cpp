@@ -44,7 +44,9 @@ std::size_t MenuNameOffset(int menu) {
   return ctl::kMenuNames + static_cast<std::size_t>(menu - 1) * kMenuNameSize;
 }
 
-std::size_t ScreenNameOffset(int menu, int entry) { return ctl::kScreenNames + EntryIndex(menu, entry) * kScreenNameSize; }
+std::size_t ScreenNameOffset(int menu, int entry) {
+  return ctl::kScreenNames + EntryIndex(menu, entry) * kScreenNameSize;
+}
 
 std::size_t Int16Offset(std::size_t base, int i, int last, const char* what) {
   CheckIndex(i, last, what);
@@ -69,8 +71,8 @@ std::string& LoadedKey() {
 // A missing file gets empty texts, blank keys and value 0; the layout and reserved bytes
 // stay as the record holds them.
 void ClearMenuTree(ControlRecord& record) {
-  for (std::size_t offset : {ctl::kHeaderText, ctl::kVersionText, ctl::kSpareText1, ctl::kSpareText2, ctl::kFirmName,
-                             ctl::kFirmManager})
+  for (std::size_t offset :
+       {ctl::kHeaderText, ctl::kVersionText, ctl::kSpareText1, ctl::kSpareText2, ctl::kFirmName, ctl::kFirmManager})
     record.Bytes()[offset] = 0;
   for (int menu = 1; menu <= kControlMenus; ++menu) {
     record.SetMenuName(menu, "");
@@ -91,7 +93,8 @@ void CopyOld(ControlRecord& record, const std::string& old, std::size_t from, st
 // other, and nothing behind the value.
 void ConvertFrom645(ControlRecord& record, const std::string& old) {
   CopyOld(record, old, ctl::kHeaderText, ctl::kHeaderText, ctl::kFirmName);  // header to spares
-  for (auto [from, to] : {std::pair{old645::kFirmName, ctl::kFirmName}, std::pair{old645::kFirmManager, ctl::kFirmManager}}) {
+  for (auto [from, to] :
+       {std::pair{old645::kFirmName, ctl::kFirmName}, std::pair{old645::kFirmManager, ctl::kFirmManager}}) {
     CopyOld(record, old, from, to, old645::kFirmTextSize);
     // A damaged length byte must not reach beyond the 20 characters the old field held.
     record.Bytes()[to] = std::min<uint8_t>(record.Bytes()[to], old645::kFirmTextSize - 1);
@@ -139,7 +142,9 @@ void ControlRecord::SetInt16At(std::size_t offset, int16_t value) {
 }
 
 std::string ControlRecord::MenuName(int menu) const { return Text(MenuNameOffset(menu), kMenuNameLength); }
-void ControlRecord::SetMenuName(int menu, std::string_view text) { SetText(MenuNameOffset(menu), kMenuNameLength, text); }
+void ControlRecord::SetMenuName(int menu, std::string_view text) {
+  SetText(MenuNameOffset(menu), kMenuNameLength, text);
+}
 
 std::string ControlRecord::ScreenName(int menu, int entry) const {
   return Text(ScreenNameOffset(menu, entry), kScreenNameLength);
@@ -168,11 +173,15 @@ void ControlRecord::SetLayoutFlagA(int i, uint8_t on) {
   CheckIndex(i, kLayoutEntriesA, "layout entry A");
   bytes_[ctl::kLayoutFlagsA + static_cast<std::size_t>(i - 1)] = on;
 }
-int16_t ControlRecord::LayoutXA(int i) const { return Int16At(Int16Offset(ctl::kLayoutXA, i, kLayoutEntriesA, "layout entry A")); }
+int16_t ControlRecord::LayoutXA(int i) const {
+  return Int16At(Int16Offset(ctl::kLayoutXA, i, kLayoutEntriesA, "layout entry A"));
+}
 void ControlRecord::SetLayoutXA(int i, int16_t column) {
   SetInt16At(Int16Offset(ctl::kLayoutXA, i, kLayoutEntriesA, "layout entry A"), column);
 }
-int16_t ControlRecord::LayoutYA(int i) const { return Int16At(Int16Offset(ctl::kLayoutYA, i, kLayoutEntriesA, "layout entry A")); }
+int16_t ControlRecord::LayoutYA(int i) const {
+  return Int16At(Int16Offset(ctl::kLayoutYA, i, kLayoutEntriesA, "layout entry A"));
+}
 void ControlRecord::SetLayoutYA(int i, int16_t row) {
   SetInt16At(Int16Offset(ctl::kLayoutYA, i, kLayoutEntriesA, "layout entry A"), row);
 }
@@ -226,7 +235,8 @@ std::string KeyFromHeader(const ControlRecord& stored) {
   for (std::size_t i = 0; i < kControlKeyLength; ++i)
     key[i] = static_cast<char>(bytes[ctl::kHeaderText + 1 + i] ^ static_cast<uint8_t>(kControlHeader[i]));
   // The eighth character was scrambled with the first key character again.
-  uint8_t eighth = bytes[ctl::kHeaderText + 1 + kControlKeyLength] ^ static_cast<uint8_t>(kControlHeader[kControlKeyLength]);
+  uint8_t eighth =
+      bytes[ctl::kHeaderText + 1 + kControlKeyLength] ^ static_cast<uint8_t>(kControlHeader[kControlKeyLength]);
   return eighth == static_cast<uint8_t>(key[0]) ? key : "";
 }
 
@@ -278,10 +288,8 @@ void LoadControlFile(ControlRecord& record, std::string_view fileName) {
   if (ReadWholeFile(fileName, bytes, kControlRecordSize) != 0) return;  // I/O checking off
   if (bytes.size() == kControlRecordSize645 || bytes.size() == kControlRecordSize725) {
     ControlRecord converted = record;
-    if (bytes.size() == kControlRecordSize645)
-      ConvertFrom645(converted, bytes);
-    else
-      ConvertFrom725(converted, bytes);
+    if (bytes.size() == kControlRecordSize645) ConvertFrom645(converted, bytes);
+    else ConvertFrom725(converted, bytes);
     WriteImage(converted, fileName);
     bytes.assign(reinterpret_cast<const char*>(converted.Bytes().data()), kControlRecordSize);
   }

@@ -25,13 +25,13 @@ inline constexpr std::size_t kControlRecordSize = 2831;
 inline constexpr std::size_t kControlRecordSize645 = 645;
 inline constexpr std::size_t kControlRecordSize725 = 725;
 
-inline constexpr int kControlMenus = 5;          // menu 1 is the main menu, 2 to 5 submenus
+inline constexpr int kControlMenus = 5;  // menu 1 is the main menu, 2 to 5 submenus
 inline constexpr int kControlMenuEntries = 10;
 inline constexpr std::size_t kMenuNameLength = 8;
 inline constexpr std::size_t kScreenNameLength = 8;
 inline constexpr std::size_t kFirmTextLength = 60;
 inline constexpr std::size_t kLayoutTextLength = 60;
-inline constexpr int kLayoutEntriesA = 15;       // flags and positions of group A
+inline constexpr int kLayoutEntriesA = 15;  // flags and positions of group A
 inline constexpr int kLayoutFlagsB = 20;
 inline constexpr int kLayoutPositionsB = 22;
 
@@ -61,9 +61,9 @@ inline constexpr std::size_t kLayoutXB = 822;      // 22 x signed 16-bit
 inline constexpr std::size_t kLayoutYB = 866;      // 22 x signed 16-bit
 inline constexpr std::size_t kLayoutValueB1 = 910;
 inline constexpr std::size_t kLayoutValueB2 = 911;
-inline constexpr std::size_t kReserved1 = 912;     // 60 bytes
-inline constexpr std::size_t kLayoutText = 972;    // at most 60, in clear
-inline constexpr std::size_t kReserved2 = 1033;    // 1798 bytes to the end
+inline constexpr std::size_t kReserved1 = 912;   // 60 bytes
+inline constexpr std::size_t kLayoutText = 972;  // at most 60, in clear
+inline constexpr std::size_t kReserved2 = 1033;  // 1798 bytes to the end
 }  // namespace ctl
 
 // The 2831-byte record. Texts are held in clear from a LoadControlFile on. Menus count from

@@ -13,10 +13,10 @@ namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kOpenReadDenyNone = 0x40;
-constexpr uint32_t kReadChunk = 1u << 16;   // one read of the count or of a block
-constexpr uint32_t kFindChunk = 1u << 20;   // one stretch of a search, between stop questions
-constexpr uint32_t kTailLook = 1u << 12;    // where a Ctrl-Z ends an uncounted text
-constexpr uint32_t kHeadBytes = 64;         // compared now and then to see a rewrite
+constexpr uint32_t kReadChunk = 1u << 16;  // one read of the count or of a block
+constexpr uint32_t kFindChunk = 1u << 20;  // one stretch of a search, between stop questions
+constexpr uint32_t kTailLook = 1u << 12;   // where a Ctrl-Z ends an uncounted text
+constexpr uint32_t kHeadBytes = 64;        // compared now and then to see a rewrite
 
 // The first byte in [p, end) that ends a line or the text, or end.
 const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* end) {

@@ -81,10 +81,10 @@ class LogFile {
 
   // ---- Following the file ----
   enum class Change {
-    kNone,       // nothing new
-    kGrew,       // lines were appended: the count goes on
-    kRestarted,  // shorter, rewritten or replaced: counted again from the start
-    kUnreadable, // the file at the name cannot be opened, or reading failed
+    kNone,        // nothing new
+    kGrew,        // lines were appended: the count goes on
+    kRestarted,   // shorter, rewritten or replaced: counted again from the start
+    kUnreadable,  // the file at the name cannot be opened, or reading failed
   };
   Change Refresh();
   // 0, or the DOS code of the last failed read (the lines it should have given show empty).
@@ -97,8 +97,8 @@ class LogFile {
   // within its first kMaxLogLine characters. On kYes, `start` is that line's start and
   // `column` where the text begins in it. `stop` is asked between stretches of the file;
   // when it says true the search ends with kStopped.
-  Found Find(std::string_view text, uint32_t from, bool forward, const std::function<bool()>& stop,
-             uint32_t& start, uint32_t& column);
+  Found Find(std::string_view text, uint32_t from, bool forward, const std::function<bool()>& stop, uint32_t& start,
+             uint32_t& column);
 
   // Bytes held for the index and the cache (for the benchmark).
   size_t MemoryUse() const;
@@ -134,7 +134,7 @@ class LogFile {
     bool inLine = false;     // inside a line (its start was seen)
     bool pendingCR = false;  // the last byte was a CR: an LF next belongs to it
   } split_;
-  bool complained_ = false;  // kUnreadable was told for the present trouble
+  bool complained_ = false;                         // kUnreadable was told for the present trouble
   uint32_t tailEnd_ = 0, tailEndFor_ = UINT32_MAX;  // TextEnd before the count is done
   uint16_t readError_ = 0;
   std::string head_;

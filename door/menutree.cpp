@@ -14,10 +14,14 @@ bool IsNameLetterOrDigit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-bool IsScreenNameChar(char c) { return IsNameLetterOrDigit(c) || std::string_view("#`~!@$%^&()-_{}").find(c) != std::string_view::npos; }
+bool IsScreenNameChar(char c) {
+  return IsNameLetterOrDigit(c) || std::string_view("#`~!@$%^&()-_{}").find(c) != std::string_view::npos;
+}
 
 // The key set has '?' and a space but no '-'.
-bool IsKeyChar(char c) { return c == ' ' || IsNameLetterOrDigit(c) || std::string_view("#`~?!@$%^&()_{}").find(c) != std::string_view::npos; }
+bool IsKeyChar(char c) {
+  return c == ' ' || IsNameLetterOrDigit(c) || std::string_view("#`~?!@$%^&()_{}").find(c) != std::string_view::npos;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -18,19 +18,19 @@
 namespace kade {
 
 // Resource strings of the checks.
-inline constexpr uint16_t kMsgSubmenuNumber = 1401;     // "*5*": only four submenus
-inline constexpr uint16_t kMsgScreenName = 1402;        // characters outside the set
-inline constexpr uint16_t kMsgKeyChars = 1403;          // a key outside the set
-inline constexpr uint16_t kMsgKeyReserved = 1404;       // P, B, D (either case)
-inline constexpr uint16_t kMsgSubEntryNoKey = 1405;     // submenu: screen name without key
-inline constexpr uint16_t kMsgSubKeyNoEntry = 1406;     // submenu: key without screen name
-inline constexpr uint16_t kMsgSubKeysNoName = 1407;     // submenu with keys but no name
-inline constexpr uint16_t kMsgMainNoName = 1408;        // the main menu has no name
-inline constexpr uint16_t kMsgMainEntryNoKey = 1409;    // main menu: screen name without key
-inline constexpr uint16_t kMsgMainKeyNoEntry = 1410;    // main menu: key without screen name
-inline constexpr uint16_t kMsgSubmenuUnnamed = 1411;    // "*n*" called, submenu n unnamed
-inline constexpr uint16_t kMsgSubmenuUncalled = 1412;   // submenu n named, never called
-inline constexpr uint16_t kMsgDatabaseRef = 1413;       // "*DBxnnn*" or "*DBFnnx*"
+inline constexpr uint16_t kMsgSubmenuNumber = 1401;    // "*5*": only four submenus
+inline constexpr uint16_t kMsgScreenName = 1402;       // characters outside the set
+inline constexpr uint16_t kMsgKeyChars = 1403;         // a key outside the set
+inline constexpr uint16_t kMsgKeyReserved = 1404;      // P, B, D (either case)
+inline constexpr uint16_t kMsgSubEntryNoKey = 1405;    // submenu: screen name without key
+inline constexpr uint16_t kMsgSubKeyNoEntry = 1406;    // submenu: key without screen name
+inline constexpr uint16_t kMsgSubKeysNoName = 1407;    // submenu with keys but no name
+inline constexpr uint16_t kMsgMainNoName = 1408;       // the main menu has no name
+inline constexpr uint16_t kMsgMainEntryNoKey = 1409;   // main menu: screen name without key
+inline constexpr uint16_t kMsgMainKeyNoEntry = 1410;   // main menu: key without screen name
+inline constexpr uint16_t kMsgSubmenuUnnamed = 1411;   // "*n*" called, submenu n unnamed
+inline constexpr uint16_t kMsgSubmenuUncalled = 1412;  // submenu n named, never called
+inline constexpr uint16_t kMsgDatabaseRef = 1413;      // "*DBxnnn*" or "*DBFnnx*"
 
 // True for a key that leaves its entry without a key: a space or the code 0.
 bool IsEmptyKey(char key);
@@ -74,9 +74,7 @@ struct TransferString {
   uint8_t length = 0;
   std::array<uint8_t, N> chars{};
 
-  std::string Get() const {
-    return std::string(reinterpret_cast<const char*>(chars.data()), length <= N ? length : N);
-  }
+  std::string Get() const { return std::string(reinterpret_cast<const char*>(chars.data()), length <= N ? length : N); }
   // Cuts `text` to N characters; the bytes behind it become zero.
   void Set(std::string_view text) {
     chars.fill(0);

@@ -27,8 +27,8 @@ constexpr size_t kPieceSize = 255;
 
 enum FileSlot { kInfo, kIdx, kHdr, kToIdx, kTxt, kFileCount };
 
-constexpr const char* kFileNames[kFileCount] = {"MsgInfo.Bbs", "MsgIdx.Bbs", "MsgHdr.Bbs",
-                                                "MsgToIdx.Bbs", "MsgTxt.Bbs"};
+constexpr const char* kFileNames[kFileCount] = {"MsgInfo.Bbs", "MsgIdx.Bbs", "MsgHdr.Bbs", "MsgToIdx.Bbs",
+                                                "MsgTxt.Bbs"};
 
 struct ReaderState {
   bool open = false;
@@ -200,8 +200,7 @@ int32_t FindLastMessage(uint8_t board) {
 int32_t FindPreviousMessage(int32_t index) {
   if (!State().open || index <= 0) return -1;
   uint8_t bytes[kMsgIdxRecordSize];
-  if (!ReadExactly(State().handles[kIdx], uint64_t(index) * kMsgIdxRecordSize, bytes, kMsgIdxRecordSize))
-    return -1;
+  if (!ReadExactly(State().handles[kIdx], uint64_t(index) * kMsgIdxRecordSize, bytes, kMsgIdxRecordSize)) return -1;
   return SearchBelow(static_cast<uint32_t>(index), ParseMsgIdxRecord(bytes).board);
 }
 
@@ -256,8 +255,7 @@ void FreeMessageText(MessageText& text) {
   text.pieces.shrink_to_fit();
 }
 
-bool ForEachTextLine(const MessageText& text, const TextLineCallback& callback, int width,
-                     bool withKludges) {
+bool ForEachTextLine(const MessageText& text, const TextLineCallback& callback, int width, bool withKludges) {
   const auto& pieces = text.pieces;
   if (pieces.empty()) return false;
   const size_t take = static_cast<size_t>(std::clamp(width, 1, 254)) + 1;
@@ -274,10 +272,8 @@ bool ForEachTextLine(const MessageText& text, const TextLineCallback& callback, 
       line.resize(cr + 1);
     } else if (line.size() == take) {
       size_t space = line.rfind(' ');
-      if (space != std::string::npos)
-        line.resize(space + 1);
-      else
-        line.pop_back();
+      if (space != std::string::npos) line.resize(space + 1);
+      else line.pop_back();
     }
 
     // Advance past what the line used, into the next piece when it reached its end.
@@ -291,8 +287,7 @@ bool ForEachTextLine(const MessageText& text, const TextLineCallback& callback, 
     }
 
     if (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\x8d'; }),
-               line.end());
+    line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\x8d'; }), line.end());
 
     if (withKludges || line.empty() || line[0] != '\x01') {
       if (callback(line)) return true;

@@ -39,13 +39,13 @@ MsgIdxRecord ParseMsgIdxRecord(const uint8_t* bytes);
 struct MsgHdrRecord {
   std::array<uint8_t, kMsgHdrRecordSize> bytes{};
 
-  uint16_t firstBlock() const;   // record number of the first block in MsgTxt.Bbs
-  uint16_t blockCount() const;   // number of text blocks
-  std::string postTime() const;  // at most 5, "hh:mm"
-  std::string postDate() const;  // at most 8, "mm-dd-yy"
-  std::string addressee() const; // at most 35
-  std::string sender() const;    // at most 35
-  std::string subject() const;   // at most 72
+  uint16_t firstBlock() const;    // record number of the first block in MsgTxt.Bbs
+  uint16_t blockCount() const;    // number of text blocks
+  std::string postTime() const;   // at most 5, "hh:mm"
+  std::string postDate() const;   // at most 8, "mm-dd-yy"
+  std::string addressee() const;  // at most 35
+  std::string sender() const;     // at most 35
+  std::string subject() const;    // at most 72
 };
 
 // The text of one message: pieces of up to 255 characters, every piece but the last
@@ -91,7 +91,6 @@ void FreeMessageText(MessageText& text);
 // character 1 (kludge lines) are skipped unless `withKludges`. Returns the callback's last
 // result, or false when the text ended first.
 using TextLineCallback = std::function<bool(const std::string& line)>;
-bool ForEachTextLine(const MessageText& text, const TextLineCallback& callback, int width,
-                     bool withKludges);
+bool ForEachTextLine(const MessageText& text, const TextLineCallback& callback, int width, bool withKludges);
 
 }  // namespace kade

@@ -136,8 +136,7 @@ bool ReadStatistics(StatisticsBook& book, uint8_t firmBoard, std::string_view me
   return found;
 }
 
-StatisticsData ShowStatisticsRecord(const StatisticsBook& book, const ControlRecord& control, int record,
-                                    int menu) {
+StatisticsData ShowStatisticsRecord(const StatisticsBook& book, const ControlRecord& control, int record, int menu) {
   record = std::clamp(record, 1, kStatisticsCapacity);
   menu = std::clamp(menu, 1, kStatisticsMenus);
   const BbsStatistics& r = book.records[static_cast<size_t>(record - 1)];

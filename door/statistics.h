@@ -141,7 +141,6 @@ struct StatisticsData {
   std::string orderDownloads;
   std::string downloads;
 };
-StatisticsData ShowStatisticsRecord(const StatisticsBook& book, const ControlRecord& control, int record,
-                                    int menu);
+StatisticsData ShowStatisticsRecord(const StatisticsBook& book, const ControlRecord& control, int record, int menu);
 
 }  // namespace kade

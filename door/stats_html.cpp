@@ -20,9 +20,10 @@ constexpr std::array<std::string_view, kShownOptions.size()> kOptionTitles = {
     "Door entries", "Messages sent", "Orders sent", "Order downloads", "Downloads"};
 
 constexpr std::array<std::string_view, kStatisticsMenus> kMenuTitles = {"Main menu", "Submenu 1", "Submenu 2",
-                                                                       "Submenu 3", "Submenu 4"};
+                                                                        "Submenu 3", "Submenu 4"};
 
-constexpr std::string_view kStyle = R"(:root{color-scheme:light dark;--bg:#f4f5f7;--card:#fff;--ink:#1c2230;--muted:#5d6678;
+constexpr std::string_view kStyle =
+    R"(:root{color-scheme:light dark;--bg:#f4f5f7;--card:#fff;--ink:#1c2230;--muted:#5d6678;
 --line:#dfe3ea;--grid:#e9ecf1;--s1:#3a6ea8;--s2:#e0892b;--s3:#35945a;--s4:#b5467c;--s5:#7a5fb5}
 @media (prefers-color-scheme:dark){:root{--bg:#13161b;--card:#1c2027;--ink:#e4e8ef;--muted:#99a2b3;--line:#2d333d;
 --grid:#272c35;--s1:#6c9fdb;--s2:#f0a45a;--s3:#5cbf83;--s4:#df74a8;--s5:#a58be0}}
@@ -101,14 +102,16 @@ std::string Head(const ControlRecord& control) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
-         "<title>Door usage" + (firm.empty() ? "" : " \xE2\x80\x93 " + firm) + "</title>\n<style>\n" +
-         std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n";
+         "<title>Door usage" +
+         (firm.empty() ? "" : " \xE2\x80\x93 " + firm) + "</title>\n<style>\n" + std::string(kStyle) +
+         "</style>\n</head>\n<body>\n<main>\n";
 }
 
 std::string Header(const StatisticsBook& book, const ControlRecord& control) {
   const std::string firm = HtmlFromCp437(control.FirmName()), manager = HtmlFromCp437(control.FirmManager());
   std::string out = "<header>\n<h1>" + (firm.empty() ? std::string("Door usage") : firm) + "</h1>\n";
-  out += "<p class=\"muted\">Door usage reports" + (manager.empty() ? "" : " \xC2\xB7 firm manager " + manager) + "</p>\n";
+  out +=
+      "<p class=\"muted\">Door usage reports" + (manager.empty() ? "" : " \xC2\xB7 firm manager " + manager) + "</p>\n";
   std::string first, last;
   for (int r = 0; r < book.count; ++r) {
     const BbsStatistics& s = book.records[static_cast<size_t>(r)];
@@ -118,7 +121,8 @@ std::string Header(const StatisticsBook& book, const ControlRecord& control) {
     if (last.empty() || iso > last) last = iso;
   }
   if (book.count == 0) {
-    out += "<p>No BBS has reported: the firm-area board holds messages, but none of them is a report of the door.</p>\n";
+    out +=
+        "<p>No BBS has reported: the firm-area board holds messages, but none of them is a report of the door.</p>\n";
   } else {
     out += "<p>The newest report of each of " + BbsCount(book.count);
     if (!first.empty())
@@ -136,8 +140,9 @@ std::string Header(const StatisticsBook& book, const ControlRecord& control) {
 }
 
 std::string BbsSection(const StatisticsBook& book) {
-  std::string out = "<section id=\"bbs\">\n<h2>Per BBS</h2>\n<p class=\"muted\">What the callers of each BBS did in "
-                    "the door, newest report first.</p>\n";
+  std::string out =
+      "<section id=\"bbs\">\n<h2>Per BBS</h2>\n<p class=\"muted\">What the callers of each BBS did in "
+      "the door, newest report first.</p>\n";
   BarChart chart;
   chart.title = "Door entries, messages, orders and downloads per BBS";
   out += "<ul class=\"legend\">";
@@ -154,8 +159,9 @@ std::string BbsSection(const StatisticsBook& book) {
     chart.groups.push_back(std::move(group));
   }
   out += Figure(chart);
-  out += "<div class=\"table\"><table>\n<caption>The numbers of the chart</caption>\n<thead><tr><th>BBS</th>"
-         "<th>Sysop</th><th class=\"n\">Security</th><th>Posted</th>";
+  out +=
+      "<div class=\"table\"><table>\n<caption>The numbers of the chart</caption>\n<thead><tr><th>BBS</th>"
+      "<th>Sysop</th><th class=\"n\">Security</th><th>Posted</th>";
   for (std::string_view title : kOptionTitles) out += "<th class=\"n\">" + std::string(title) + "</th>";
   out += "</tr></thead>\n<tbody>\n";
   for (int r = 0; r < book.count; ++r) {
@@ -181,7 +187,8 @@ bool Counted(const StatisticsBook& book, size_t mi, int e) {
 std::string MenuPart(const StatisticsBook& book, const ControlRecord& control, int m) {
   const auto mi = static_cast<size_t>(m - 1);
   const std::string name = HtmlFromCp437(control.MenuName(m));
-  std::string out = "<h3>" + std::string(kMenuTitles[mi]) + (name.empty() ? "" : "<small>" + name + "</small>") + "</h3>\n";
+  std::string out =
+      "<h3>" + std::string(kMenuTitles[mi]) + (name.empty() ? "" : "<small>" + name + "</small>") + "</h3>\n";
   std::vector<int> entries;
   for (int e = 1; e <= kStatisticsEntries; ++e)
     if (!control.ScreenName(m, e).empty() || Counted(book, mi, e)) entries.push_back(e);
@@ -202,8 +209,9 @@ std::string MenuPart(const StatisticsBook& book, const ControlRecord& control, i
     chart.groups.push_back({screen(e), key(e), {Shown16(book.totals.groups[mi + 1][static_cast<size_t>(e - 1)])}});
   out += Figure(chart);
 
-  out += "<div class=\"table\"><table>\n<caption>Entries chosen per BBS</caption>\n<thead><tr><th class=\"n\">No.</th>"
-         "<th>Key</th><th>Screen</th>";
+  out +=
+      "<div class=\"table\"><table>\n<caption>Entries chosen per BBS</caption>\n<thead><tr><th class=\"n\">No.</th>"
+      "<th>Key</th><th>Screen</th>";
   for (int r = 0; r < book.count; ++r)
     out += "<th class=\"n\">" + HtmlFromCp437(book.records[static_cast<size_t>(r)].BbsName) + "</th>";
   out += "<th class=\"n\">Total</th></tr></thead>\n<tbody>\n";
@@ -223,13 +231,15 @@ std::string StatisticsReportHtml(const StatisticsBook& book, const ControlRecord
   std::string out = Head(control) + Header(book, control);
   if (book.count > 0) {
     out += BbsSection(book);
-    out += "<section id=\"menus\">\n<h2>Menus</h2>\n<p class=\"muted\">How often the callers chose each screen of the "
-           "door's menus; screen names and keys as KADE.CTL has them now.</p>\n";
+    out +=
+        "<section id=\"menus\">\n<h2>Menus</h2>\n<p class=\"muted\">How often the callers chose each screen of the "
+        "door's menus; screen names and keys as KADE.CTL has them now.</p>\n";
     for (int m = 1; m <= kStatisticsMenus; ++m) out += MenuPart(book, control, m);
     out += "</section>\n";
   }
-  return out + "<footer>Written by kademgr stats --html from the door&#39;s reports in the message base.</footer>\n"
-               "</main>\n</body>\n</html>\n";
+  return out +
+         "<footer>Written by kademgr stats --html from the door&#39;s reports in the message base.</footer>\n"
+         "</main>\n</body>\n</html>\n";
 }
 
 }  // namespace kade

@@ -40,7 +40,8 @@ void AddField(std::string& out, std::string_view caption, std::string_view value
 
 void AddOptions(std::string& out, const Counts& options) {
   for (const ShownOption& o : kShownOptions)
-    AddLine(out, std::string(o.caption) + " " + PadNumber5(static_cast<uint16_t>(options[static_cast<size_t>(o.option - 1)])));
+    AddLine(out, std::string(o.caption) + " " +
+                     PadNumber5(static_cast<uint16_t>(options[static_cast<size_t>(o.option - 1)])));
 }
 
 // The ten entries of the five menus side by side, each count beside its screen name.
@@ -57,9 +58,9 @@ void AddMenus(std::string& out, const ControlRecord& control, const CountOf& cou
     std::snprintf(number, sizeof number, "%02d", e);
     std::string row = std::string(number) + "  ";
     for (int m = 1; m <= kStatisticsMenus; ++m)
-      row += PadRight(PadRight(control.ScreenName(m, e), kScreenNameLength) + " " +
-                          PadNumber5(static_cast<uint16_t>(count(m, e))),
-                      kMenuColumn);
+      row += PadRight(
+          PadRight(control.ScreenName(m, e), kScreenNameLength) + " " + PadNumber5(static_cast<uint16_t>(count(m, e))),
+          kMenuColumn);
     AddLine(out, row);
   }
 }
@@ -87,8 +88,7 @@ std::string JsonKey(char key) { return key == ' ' || key == '\0' ? "null" : Json
 std::string JsonMenus(const ControlRecord& control, const CountOf& count, const std::string& indent) {
   std::string out = indent + "\"menus\": [";
   for (int m = 1; m <= kStatisticsMenus; ++m) {
-    out += (m > 1 ? ",\n" : "\n") + indent + "  {\"name\": " + JsonString(control.MenuName(m)) +
-           ", \"entries\": [";
+    out += (m > 1 ? ",\n" : "\n") + indent + "  {\"name\": " + JsonString(control.MenuName(m)) + ", \"entries\": [";
     for (int e = 1; e <= kStatisticsEntries; ++e) {
       const std::string screen = control.ScreenName(m, e);
       out += (e > 1 ? ",\n" : "\n") + indent + "    {\"screen\": " + (screen.empty() ? "null" : JsonString(screen)) +
@@ -143,16 +143,14 @@ std::string StatisticsReportText(const StatisticsBook& book, const ControlRecord
     AddField(out, "Security", NumberText(s.SecurityLevel));
     AddField(out, "Date/Time", s.PostDate + "/" + s.PostTime);
     AddOptions(out, s.OptionCounts);
-    AddMenus(out, control, [&](int m, int e) {
-      return s.EntryCounts[static_cast<size_t>(m - 1)][static_cast<size_t>(e - 1)];
-    });
+    AddMenus(out, control,
+             [&](int m, int e) { return s.EntryCounts[static_cast<size_t>(m - 1)][static_cast<size_t>(e - 1)]; });
   }
   out += '\n';
   AddLine(out, "Totals of " + std::to_string(book.count) + (book.count == 1 ? " BBS" : " BBSes"));
   AddOptions(out, book.totals.groups[0]);
-  AddMenus(out, control, [&](int m, int e) {
-    return book.totals.groups[static_cast<size_t>(m)][static_cast<size_t>(e - 1)];
-  });
+  AddMenus(out, control,
+           [&](int m, int e) { return book.totals.groups[static_cast<size_t>(m)][static_cast<size_t>(e - 1)]; });
   return out;
 }
 
@@ -174,8 +172,8 @@ std::string IsoPostedDate(std::string_view date, std::string_view time) {
 
 std::string StatisticsReportJson(const StatisticsBook& book, const ControlRecord& control) {
   std::string out = "{\n  \"version\": 2,\n  \"firm\": {\"name\": " + JsonString(control.FirmName()) +
-                    ", \"manager\": " + JsonString(control.FirmManager()) + "},\n  \"count\": " +
-                    std::to_string(book.count) + ",\n  \"records\": [";
+                    ", \"manager\": " + JsonString(control.FirmManager()) +
+                    "},\n  \"count\": " + std::to_string(book.count) + ",\n  \"records\": [";
   for (int r = 1; r <= book.count; ++r) {
     const BbsStatistics& s = book.records[static_cast<size_t>(r - 1)];
     const std::string posted = IsoPostedDate(s.PostDate, s.PostTime);
@@ -188,15 +186,19 @@ std::string StatisticsReportJson(const StatisticsBook& book, const ControlRecord
     out += "      \"to\": " + JsonString(s.Addressee) + ",\n";
     out += "      \"subject\": " + JsonString(s.Subject) + ",\n";
     out += JsonOptions(s.OptionCounts, "      ");
-    out += JsonMenus(control, [&](int m, int e) {
-      return s.EntryCounts[static_cast<size_t>(m - 1)][static_cast<size_t>(e - 1)];
-    }, "      ") + "\n    }";
+    out += JsonMenus(
+               control,
+               [&](int m, int e) { return s.EntryCounts[static_cast<size_t>(m - 1)][static_cast<size_t>(e - 1)]; },
+               "      ") +
+           "\n    }";
   }
   out += book.count > 0 ? "\n  ],\n" : "],\n";
   out += "  \"totals\": {\n" + JsonOptions(book.totals.groups[0], "    ");
-  out += JsonMenus(control, [&](int m, int e) {
-    return book.totals.groups[static_cast<size_t>(m)][static_cast<size_t>(e - 1)];
-  }, "    ") + "\n  }\n}\n";
+  out +=
+      JsonMenus(
+          control, [&](int m, int e) { return book.totals.groups[static_cast<size_t>(m)][static_cast<size_t>(e - 1)]; },
+          "    ") +
+      "\n  }\n}\n";
   return out;
 }
 

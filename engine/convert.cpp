@@ -119,8 +119,8 @@ std::string detail::RealToTextBySignificantDigits(double value, int width, int d
     int exponent = std::atoi(std::strchr(buf, 'e') + 1);
     // The value is 0.mantissa x 10^(exponent + 1); lay it out as integer digits of
     // (value x 10^decimals), keeping one more digit for rounding.
-    int pointAt = exponent + 1;  // digits of mantissa before the decimal point
-    int keep = pointAt + decimals; // mantissa digits that stay
+    int pointAt = exponent + 1;     // digits of mantissa before the decimal point
+    int keep = pointAt + decimals;  // mantissa digits that stay
     std::string digits;
     bool roundUp = false;
     if (keep < 0) {
@@ -219,7 +219,8 @@ std::string RealToText(double value, int width, int decimals) {
     char text[24];
     char* end = std::to_chars(text, text + sizeof text, fixed).ptr;
     std::string digits(text, end);
-    if (digits.size() < static_cast<size_t>(decimals) + 1) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    if (digits.size() < static_cast<size_t>(decimals) + 1)
+      digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
     const bool negative = value < 0 && fixed != 0;
     const size_t length = digits.size() + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
     std::string body;

@@ -315,8 +315,9 @@ void DataFile::Open(bool create, uint16_t recordSize, uint16_t context) {
   if (IsOpen()) Close();
   int handle = 0;
   // The host takes the mode with each open, so there is no process-wide mode to restore.
-  uint16_t rc = create ? (refuseLinks_ ? dos::CreateNew(name_, handle) : dos::Create(name_, handle))
-                       : dos::Open(name_, accessMode_, handle, refuseLinks_ ? dos::Links::kRefuse : dos::Links::kFollow);
+  uint16_t rc = create
+                    ? (refuseLinks_ ? dos::CreateNew(name_, handle) : dos::Create(name_, handle))
+                    : dos::Open(name_, accessMode_, handle, refuseLinks_ ? dos::Links::kRefuse : dos::Links::kFollow);
   position_ = 0;
   recordSize_ = recordSize;
   handle_ = rc == dos::kOk ? handle : 0;

@@ -23,10 +23,10 @@
 namespace kade {
 
 // Access mode bytes the engine uses (access bits 0-2, sharing bits 4-6).
-constexpr uint8_t kModeReadOnly = 0;           // read, compatibility
-constexpr uint8_t kModeReadWrite = 2;          // read/write, compatibility: not shared
-constexpr uint8_t kModeReadOnlyDenyWrite = 32; // read, deny write: shared read-only
-constexpr uint8_t kModeShared = 66;            // read/write, deny none: shared
+constexpr uint8_t kModeReadOnly = 0;            // read, compatibility
+constexpr uint8_t kModeReadWrite = 2;           // read/write, compatibility: not shared
+constexpr uint8_t kModeReadOnlyDenyWrite = 32;  // read, deny write: shared read-only
+constexpr uint8_t kModeShared = 66;             // read/write, deny none: shared
 
 // Context codes of the reports.
 enum DataFileContext : uint16_t {

@@ -16,18 +16,35 @@ enum class Order { kMonthFirst, kDayFirst, kYearFirst, kNone };
 
 Order LayoutOrder(uint8_t format) {
   switch (format) {
-    case 0: case 7: case 8: return Order::kMonthFirst;
-    case 2: case 3: case 4: case 5: case 9: return Order::kDayFirst;
-    case 1: case 6: case 10: return Order::kYearFirst;
-    default: return Order::kNone;
+    case 0:
+    case 7:
+    case 8:
+      return Order::kMonthFirst;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+      return Order::kDayFirst;
+    case 1:
+    case 6:
+    case 10:
+      return Order::kYearFirst;
+    default:
+      return Order::kNone;
   }
 }
 
 char LayoutSeparator(uint8_t format) {
   switch (format) {
-    case 1: case 4: return '.';
-    case 5: case 7: return '-';
-    default: return '/';
+    case 1:
+    case 4:
+      return '.';
+    case 5:
+    case 7:
+      return '-';
+    default:
+      return '/';
   }
 }
 
@@ -64,9 +81,18 @@ bool IsValidDate(uint16_t month, uint16_t day, uint16_t year) {
   if (year == 0 && (month == 1 || month == 2)) return false;
   uint16_t length;
   switch (month) {
-    case 2: length = IsLeapYear(year) ? 29 : 28; break;
-    case 4: case 6: case 9: case 11: length = 30; break;
-    default: length = 31; break;
+    case 2:
+      length = IsLeapYear(year) ? 29 : 28;
+      break;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      length = 30;
+      break;
+    default:
+      length = 31;
+      break;
   }
   return day <= length;
 }

@@ -42,10 +42,17 @@ void DbfCreator::SetBaseName(std::string_view name) { baseName_ = UpperText(name
 void DbfCreator::AddField(std::string_view name, char type, int length, int decimals) {
   type = UpperText(std::string_view(&type, 1))[0];
   switch (type) {
-    case 'D': length = 8, decimals = 0; break;
-    case 'L': length = 1, decimals = 0; break;
-    case 'M': length = 10, decimals = 0; break;
-    default: break;
+    case 'D':
+      length = 8, decimals = 0;
+      break;
+    case 'L':
+      length = 1, decimals = 0;
+      break;
+    case 'M':
+      length = 10, decimals = 0;
+      break;
+    default:
+      break;
   }
   auto stored = static_cast<uint8_t>(length);
   if (Count() >= kMaxFields || recordLength_ + stored > 0xFFFF) {

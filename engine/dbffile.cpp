@@ -5,8 +5,8 @@
 
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
-#include "engine/teardown.h"
 #include "engine/lockretry.h"
+#include "engine/teardown.h"
 #include "platform/dos/bytes.h"
 
 namespace kade {
@@ -16,9 +16,7 @@ namespace {
 constexpr uint8_t kTerminator = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
 
-bool IsAcceptedVersion(uint8_t v) {
-  return v == kDbfPlain || v == kDbfMemo || v == kDbfMemo4 || v == kDbfFlaggedMemo;
-}
+bool IsAcceptedVersion(uint8_t v) { return v == kDbfPlain || v == kDbfMemo || v == kDbfMemo4 || v == kDbfFlaggedMemo; }
 
 }  // namespace
 

@@ -30,9 +30,9 @@
 namespace kade {
 
 // Version bytes.
-constexpr uint8_t kDbfPlain = 0x03;      // no memo file
-constexpr uint8_t kDbfMemo = 0x83;       // memo file in the first (dBase III) layout
-constexpr uint8_t kDbfMemo4 = 0x8B;      // memo file in the second (dBase IV) layout
+constexpr uint8_t kDbfPlain = 0x03;        // no memo file
+constexpr uint8_t kDbfMemo = 0x83;         // memo file in the first (dBase III) layout
+constexpr uint8_t kDbfMemo4 = 0x8B;        // memo file in the second (dBase IV) layout
 constexpr uint8_t kDbfFlaggedMemo = 0xF5;  // flagged as having a memo; no memo file type
 
 // The moves of GoTo.

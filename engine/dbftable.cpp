@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/convert.h"
 #include "common/utils.h"
+#include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "engine/teardown.h"
 

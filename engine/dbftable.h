@@ -47,9 +47,9 @@ extern bool ShowDeleted;
 // A key made of fields: built by ParseKey, kept by an index.
 struct KeyDescriptor {
   static constexpr int kMaxFields = 33;
-  char type = 'C';       // "C" unless the key is a single unwrapped non-character field
+  char type = 'C';  // "C" unless the key is a single unwrapped non-character field
   uint8_t decimals = 0;
-  uint16_t length = 0;   // sum of the field lengths
+  uint16_t length = 0;                        // sum of the field lengths
   std::array<uint16_t, kMaxFields> fields{};  // field numbers; 0 ends the list
 };
 

@@ -12,13 +12,13 @@
 namespace kade {
 
 enum EngineError : uint16_t {
-  kErrNotATable = 1001,         // the version byte is not 0x03, 0x83, 0x8B or 0xF5
-  kErrBadRecordNumber = 1002,   // GoTo with a number of 0 or below that is not a move
-  kErrNoSuchField = 1003,       // typed access by name to a field that does not exist
-  kErrWrongFieldType = 1004,    // typed or memo access to a field of another type
-  kErrBadMemoBlock = 1005,      // second memo layout: a memo block without its 0xFFFF mark
-  kErrBadKeyField = 1006,       // a key expression names a field that does not exist
-  kErrNoTable = 1008,           // a work-area operation without a table in the current area
+  kErrNotATable = 1001,        // the version byte is not 0x03, 0x83, 0x8B or 0xF5
+  kErrBadRecordNumber = 1002,  // GoTo with a number of 0 or below that is not a move
+  kErrNoSuchField = 1003,      // typed access by name to a field that does not exist
+  kErrWrongFieldType = 1004,   // typed or memo access to a field of another type
+  kErrBadMemoBlock = 1005,     // second memo layout: a memo block without its 0xFFFF mark
+  kErrBadKeyField = 1006,      // a key expression names a field that does not exist
+  kErrNoTable = 1008,          // a work-area operation without a table in the current area
   // Damaged files. A damaged table is refused when it is constructed (state 0); a damaged
   // memo is reported when it is loaded, and the lines read up to the damage are kept.
   kErrBadHeader = 1010,         // header length below 33 or beyond the file, descriptors cut

@@ -102,6 +102,7 @@ class TaggedTextList : public ItemList {
   static void* MakeItem(uint8_t tag, std::string_view text);
   static uint8_t ItemTag(const void* item);
   static std::string ItemText(const void* item);
+
  private:
   static constexpr std::size_t kSpareBlocks = 64;
   // A block for a new item: a spare one, else a new one, filled.

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "engine/engine_errors.h"
-#include "engine/teardown.h"
 #include "engine/lockretry.h"
+#include "engine/teardown.h"
 #include "platform/dos/bytes.h"
 
 namespace kade {
@@ -24,9 +24,7 @@ bool HasMemoMark(const uint8_t* p) { return p[0] == 0xFF && p[1] == 0xFF; }
 // The bytes that Load treats one by one; every other byte is text.
 struct ControlBytes {
   bool is[256] = {};
-  constexpr ControlBytes() {
-    is[kEndMark] = is[MemoFile::kSoftLine] = is[kLineFeed] = is[MemoFile::kHardLine] = true;
-  }
+  constexpr ControlBytes() { is[kEndMark] = is[MemoFile::kSoftLine] = is[kLineFeed] = is[MemoFile::kHardLine] = true; }
 };
 constexpr ControlBytes kControl;
 
@@ -313,12 +311,13 @@ void MemoFile::Scan(int32_t block, const uint8_t* data, uint32_t got, uint32_t p
     while (position < got && !end) {
       uint8_t b = data[position];
       if (!kControl.is[b]) {
-        const auto stop = static_cast<uint32_t>(
-            bytes::FindFirstOf<kEndMark, MemoFile::kSoftLine, kLineFeed, MemoFile::kHardLine>(data + position + 1,
-                                                                                              data + got) -
-            data);
+        const auto stop =
+            static_cast<uint32_t>(bytes::FindFirstOf<kEndMark, MemoFile::kSoftLine, kLineFeed, MemoFile::kHardLine>(
+                                      data + position + 1, data + got) -
+                                  data);
         const uint32_t run = stop - position;
-        if (line.empty() && run <= width && stop < got && data[stop] == kHardLine && (!measured || run < length - counted)) {
+        if (line.empty() && run <= width && stop < got && data[stop] == kHardLine &&
+            (!measured || run < length - counted)) {
           // A whole line in the block, within the width and the memo: taken as it stands,
           // with its line end and the LF after it.
           AddLoadedLine(kHardLine, std::string_view(reinterpret_cast<const char*>(data) + position, run), true);

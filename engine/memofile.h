@@ -8,8 +8,8 @@
 // memo field. A loaded memo's lines are places in the block read from the file, as long as
 // no other block is read, and otherwise in one text they are copied to, so reading memo
 // after memo (the listing, the extractions) makes no item or copy per line; it becomes
-// a list of lines when it is changed or its list is asked for (PutLine, Save, Lines). Most users go through the table (DbfTable::LoadMemo,
-// MemoLine, PutMemoLine, SaveMemo), which owns its MemoFile.
+// a list of lines when it is changed or its list is asked for (PutLine, Save, Lines). Most users go through the table
+// (DbfTable::LoadMemo, MemoLine, PutMemoLine, SaveMemo), which owns its MemoFile.
 //
 // Lines carry a tag: 0x0D for a line the writer ended (hard), 0x8D for one that word wrap
 // made (soft). Lines added with PutLine are hard lines.

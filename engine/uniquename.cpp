@@ -32,7 +32,8 @@ void SystemUniqueClock::WaitForTick() {
 
 dos::DateTime AdvancingClock::Now() {
   constexpr uint64_t kDay = 24ull * 60 * 60 * 100;
-  uint64_t h = (((start_.hour * 60ull + start_.minute) * 60 + start_.second) * 100 + start_.hundredths + ticks_++) % kDay;
+  uint64_t h =
+      (((start_.hour * 60ull + start_.minute) * 60 + start_.second) * 100 + start_.hundredths + ticks_++) % kDay;
   dos::DateTime t = start_;
   t.hundredths = uint8_t(h % 100);
   t.second = uint8_t(h / 100 % 60);

@@ -58,9 +58,8 @@ TMenuBar* TExtractorApp::InitMenuBar(TRect r) {
 
 TStatusLine* TExtractorApp::InitStatusLine(TRect r) {
   r.a.y = r.b.y - 1;
-  std::vector<TStatusItem> items{{"~Alt-X~ Exit", AltCode('X'), cmQuit},
-                                  {"~Alt-F3~ Close", kbAltF3, cmClose},
-                                  {"~F1~ Help", kbF1, cmExtractHelp}};
+  std::vector<TStatusItem> items{
+      {"~Alt-X~ Exit", AltCode('X'), cmQuit}, {"~Alt-F3~ Close", kbAltF3, cmClose}, {"~F1~ Help", kbF1, cmExtractHelp}};
   for (TStatusItem& k : StdStatusKeys()) items.push_back(std::move(k));
   return new TStatusLine(r, {{0, 0xEFFF, std::move(items)}});
 }

@@ -9,7 +9,9 @@ namespace kade {
 
 int RunFullScreenExtractor() {
   return tv::RunFullScreen(
-      [](term::Terminal& terminal) -> std::unique_ptr<tv::TProgram> { return std::make_unique<TExtractorApp>(terminal); },
+      [](term::Terminal& terminal) -> std::unique_ptr<tv::TProgram> {
+        return std::make_unique<TExtractorApp>(terminal);
+      },
       {InstallErrorHandler, RemoveErrorHandler, HandleRunTimeError});
 }
 

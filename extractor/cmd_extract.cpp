@@ -2,14 +2,14 @@
 // folder.
 #include <cstdio>
 
-#include "batch/batchjob.h"
-#include "platform/screen/cp437.h"
+#include "articles/extract.h"
 #include "batch/batch_progress.h"
+#include "batch/batchjob.h"
 #include "engine/datafile.h"
 #include "engine/engine_errors.h"
 #include "extractor/batch.h"
-#include "articles/extract.h"
 #include "platform/dos/dos.h"
+#include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"
 
 namespace kade {
@@ -44,18 +44,20 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
         // The path is the host's own text, not code page 437.
         if (progress.ShowsSummaries())
           std::printf("Created File: %s (%u %s)\n", result.createdFile.c_str(), result.records,
-                    result.records == 1 ? "record" : "records");
+                      result.records == 1 ? "record" : "records");
         if (result.changedLines > 0)
           SayBatch("kadeext", OutputNameFor(path) + ": " + std::to_string(result.changedLines) +
                                   (result.changedLines == 1 ? " line" : " lines") +
                                   " changed so that the import reads " + (result.changedLines == 1 ? "it" : "them") +
                                   " back: CR, LF and Ctrl-Z inside a text became blanks, a line beginning "
                                   "with @ got a blank before it");
-        for (auto [count, field] : {std::pair{result.otherValuta, "VALUTA"}, std::pair{result.otherKadeType, "KADETYPE"}})
+        for (auto [count, field] :
+             {std::pair{result.otherValuta, "VALUTA"}, std::pair{result.otherKadeType, "KADETYPE"}})
           if (count > 0)
-            SayBatch("kadeext", shown + ": " + std::to_string(count) + (count == 1 ? " record differs" : " records differ") +
-                                    " from the first in " + field + "; the import text carries the first record's " +
-                                    field + " for all of them");
+            SayBatch("kadeext", shown + ": " + std::to_string(count) +
+                                    (count == 1 ? " record differs" : " records differ") + " from the first in " +
+                                    field + "; the import text carries the first record's " + field +
+                                    " for all of them");
         return 0;
       },
       [&](const RunError& error) {

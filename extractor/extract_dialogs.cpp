@@ -43,8 +43,8 @@ const TRect kEmptyBounds(5, 3, 60, 10);
 // that are cleared for it.
 constexpr size_t kMessageRoom = (kDialogRight - 1 - 3) - kExtractColumn + 1;
 // The room of a path: the selected file's static text is 56 columns wide.
-constexpr size_t kSelectedPathRoom = 56 - 15;                 // after "Selected File: "
-constexpr size_t kCreatedPathRoom = kMessageRoom - 14;        // after "Created File: "
+constexpr size_t kSelectedPathRoom = 56 - 15;           // after "Selected File: "
+constexpr size_t kCreatedPathRoom = kMessageRoom - 14;  // after "Created File: "
 
 // A message in one or two rows of the room, broken at the last blank that lets the first
 // row fit; what does not fit into two rows is cut.

@@ -47,7 +47,7 @@ const char kXarvoHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kade::ProgramMain(argc, argv, "kadeext", KADE_VERSION_TEXT, kUsage,
-      [] { return kade::RunFullScreenExtractor(); },
+  return kade::ProgramMain(
+      argc, argv, "kadeext", KADE_VERSION_TEXT, kUsage, [] { return kade::RunFullScreenExtractor(); },
       {{"door", kade::BatchExtractDoor, kDoorHelp}, {"xarvo", kade::BatchExtractXarvo, kXarvoHelp}});
 }

@@ -55,10 +55,8 @@ void TFrameApp::GetEvent(TEvent& event) {
 void TFrameApp::ShowHelpWindow() {
   HelpShown(true);
   uint16_t result = cmCancel;
-  if (ShowHelp(help_.fileName, dos::ProgramDirectory(), GetHelpCtx(), &result))
-    SignalEnd(result);
-  else
-    MessageBox(HelpMissingText(), mfError | mfOKButton);
+  if (ShowHelp(help_.fileName, dos::ProgramDirectory(), GetHelpCtx(), &result)) SignalEnd(result);
+  else MessageBox(HelpMissingText(), mfError | mfOKButton);
   HelpShown(false);
 }
 

@@ -33,8 +33,8 @@ namespace kade {
 // One row of a program's command table.
 struct FrameCommand {
   uint16_t command;
-  uint16_t helpCtx;   // the help context of what the command opens (hcNoContext: none)
-  bool busyFlag;      // the command is ignored while what it opened is still open
+  uint16_t helpCtx;  // the help context of what the command opens (hcNoContext: none)
+  bool busyFlag;     // the command is ignored while what it opened is still open
   std::function<void(uint16_t helpCtx)> run;
 };
 
@@ -59,7 +59,6 @@ class TFrameApp : public tv::TApplication {
   // The help window on the current help context, or the program's message when the help
   // file cannot be opened; the end signal of the help window.
   void ShowHelpWindow();
-
 
   // The writable application palette in its three variants.
   static std::array<tv::TPalette, 3>& Palettes();

@@ -1,6 +1,8 @@
 // Reads an arbitrary byte string as a help file: the index, every topic, and each topic's
 // layout at a few widths; then compiles the same bytes as a help source. Nothing may crash
 // or hang; a refused file or source is fine.
+#include "tv/helpfile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "tv/bufstream.h"
 #include "tv/helpcompile.h"
-#include "tv/helpfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kade::tv;

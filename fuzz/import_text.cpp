@@ -1,12 +1,12 @@
 // Reads arbitrary bytes as import text, in small pieces of varying size so that lines and
 // records cross the reader's buffer boundaries. Checks that no stored line is longer than a line may be.
+#include "articles/import_text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-#include "articles/import_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

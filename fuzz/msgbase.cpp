@@ -6,6 +6,8 @@
 //   the rest      those four files in order, then MsgTxt.Bbs
 // A damaged base may end in a run-time I/O error; anything else (a crash, a hang, a
 // sanitizer report, an exception of another kind) is a finding.
+#include "door/msgbase.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/msgbase.h"
 #include "door/statistics.h"
 #include "platform/runtime/runtime.h"
 

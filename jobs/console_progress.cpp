@@ -46,9 +46,7 @@ void ConsoleRows::Show(int row, uint8_t color, std::string_view text) const {
   Write(column_, row, color, Padded(text, width_), true);
 }
 
-void ConsoleRows::Put(int row, uint8_t color, std::string_view text) const {
-  Write(column_, row, color, text, true);
-}
+void ConsoleRows::Put(int row, uint8_t color, std::string_view text) const { Write(column_, row, color, text, true); }
 
 void ConsoleRows::ShowAt(int column, int width, int row, uint8_t color, std::string_view text) const {
   Write(column, row, color, Padded(text, width), false);
@@ -67,27 +65,24 @@ void ConsoleTableJobProgress::JobStarted() {
 
 void ConsoleTableJobProgress::Searching() { rows_.Show(8, kJobBlue, texts_(keys_.searching)); }
 
-void ConsoleTableJobProgress::FileFound(std::string_view) {
-  rows_.Show(8, kJobBlue, texts_(keys_.found));
-}
+void ConsoleTableJobProgress::FileFound(std::string_view) { rows_.Show(8, kJobBlue, texts_(keys_.found)); }
 
 void ConsoleTableJobProgress::TableStarted(std::string_view table) {
   rows_.Show(10, kJobBlue, texts_(keys_.tableStarted) + std::string(table) + ".DBF");
 }
 
 void ConsoleTableJobProgress::TableFinished(const TableReport& report) {
-  if (keys_.tableFinished != 0)
-    rows_.Show(10, kJobBlue, texts_(keys_.tableFinished) + report.table + ".DBF");
+  if (keys_.tableFinished != 0) rows_.Show(10, kJobBlue, texts_(keys_.tableFinished) + report.table + ".DBF");
 }
 
 ConsoleTableJobProgress ConsoleListProgress(TextSource texts, ConsoleRecord* record) {
-  return ConsoleTableJobProgress(ConsoleRows(kListColumn, kListWidth, record),
-                                 {1707, 1705, 1706, 1701, 0}, std::move(texts));
+  return ConsoleTableJobProgress(ConsoleRows(kListColumn, kListWidth, record), {1707, 1705, 1706, 1701, 0},
+                                 std::move(texts));
 }
 
 ConsoleTableJobProgress ConsoleImportProgress(TextSource texts, ConsoleRecord* record) {
-  return ConsoleTableJobProgress(ConsoleRows(kImportColumn, kImportWidth, record),
-                                 {1603, 1604, 1605, 1601, 1602}, std::move(texts));
+  return ConsoleTableJobProgress(ConsoleRows(kImportColumn, kImportWidth, record), {1603, 1604, 1605, 1601, 1602},
+                                 std::move(texts));
 }
 
 void ConsoleExtractProgress::JobStarted() {

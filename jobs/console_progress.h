@@ -106,8 +106,7 @@ ConsoleTableJobProgress ConsoleImportProgress(TextSource texts, ConsoleRecord* r
 // replaced by each record's number.
 class ConsoleExtractProgress : public JobProgress {
  public:
-  explicit ConsoleExtractProgress(ConsoleRecord* record = nullptr)
-      : rows_(kExtractColumn, kExtractWidth, record) {}
+  explicit ConsoleExtractProgress(ConsoleRecord* record = nullptr) : rows_(kExtractColumn, kExtractWidth, record) {}
   void JobStarted() override;
   void RecordDone(uint32_t recordNumber) override;
 

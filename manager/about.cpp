@@ -4,8 +4,8 @@
 
 #include "common/utils.h"
 #include "manager/resources.h"
-#include "tv/app.h"
 #include "resources/kadehlp_contexts.h"
+#include "tv/app.h"
 
 namespace kade {
 
@@ -43,7 +43,8 @@ void ShowAboutBox() {
 void RunSoundDialog() {
   TProgram* app = TProgram::application;
   if (!app || !TProgram::deskTop) return;
-  const std::string on = Str(res::SoundOn), off = Str(res::SoundOff), label = Str(res::SoundBeeps), note = Str(res::SoundBeepsAtEnd);
+  const std::string on = Str(res::SoundOn), off = Str(res::SoundOff), label = Str(res::SoundBeeps),
+                    note = Str(res::SoundBeepsAtEnd);
   const int w = static_cast<int>(std::max(note.size(), on.size()));
   const int x = (28 - w) / 2;  // truncated towards zero
   auto* d = new TDialog(TRect(12, 3, 41, 15), Str(res::SoundTitle));

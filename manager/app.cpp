@@ -16,8 +16,8 @@
 #include "manager/menueditor.h"
 #include "manager/resources.h"
 #include "manager/statistics_dialog.h"
-#include "resources/kadehlp_contexts.h"
 #include "platform/runtime/runtime.h"
+#include "resources/kadehlp_contexts.h"
 #include "tv/msgbox.h"
 
 namespace kade {
@@ -125,14 +125,17 @@ TMenuBar* TManagerApp::InitMenuBar(TRect r) {
                      {MenuItem(Str(res::MenuDoorConfiguration), cmConfiguration, kbNoKey, hcConfigMenu),
                       MenuItem(Str(res::MenuViewLog), cmViewLog, kbNoKey, hcConfigMenu)}),
              SubMenu(Str(res::MenuDoor), hcNoContext,
-                     {MenuItem(Str(res::MenuDoorLayout), cmDoorLayout, kbNoKey, hcDoorMenu), MenuItem(Str(res::MenuMenuEditor), cmMenuEditor, kbNoKey, hcDoorMenu),
+                     {MenuItem(Str(res::MenuDoorLayout), cmDoorLayout, kbNoKey, hcDoorMenu),
+                      MenuItem(Str(res::MenuMenuEditor), cmMenuEditor, kbNoKey, hcDoorMenu),
                       MenuItem(Str(res::MenuStatistics), cmStatistics, kbNoKey, hcDoorMenu), MenuLine(),
                       MenuItem(Str(res::MenuDosShell), cmDosShell, kbNoKey, hcDosShell),
                       MenuItem(Str(res::MenuExit), cmQuit, AltCode('X'), hcExit, "Alt-X")}),
              SubMenu(Str(res::MenuArticles), hcNoContext,
-                     {MenuItem(Str(res::MenuImport), cmImport, kbNoKey, hcArticleMenu), MenuItem(Str(res::MenuList), cmArticleLists, kbNoKey, hcArticleMenu)}),
+                     {MenuItem(Str(res::MenuImport), cmImport, kbNoKey, hcArticleMenu),
+                      MenuItem(Str(res::MenuList), cmArticleLists, kbNoKey, hcArticleMenu)}),
              SubMenu(Str(res::MenuOptions), hcOptionsMenu,
-                     {MenuItem(Str(res::MenuMouse), cmMouse, kbNoKey, hcMouseItem), MenuItem(Str(res::MenuColors), cmColors, kbNoKey, hcColorsItem),
+                     {MenuItem(Str(res::MenuMouse), cmMouse, kbNoKey, hcMouseItem),
+                      MenuItem(Str(res::MenuColors), cmColors, kbNoKey, hcColorsItem),
                       MenuItem(Str(res::MenuSound), cmSound, kbNoKey, hcSoundItem), MenuLine(),
                       MenuItem(Str(res::MenuSaveDesktop), cmSaveDesktop, kbNoKey, hcSaveDesktop),
                       MenuItem(Str(res::MenuRetrieveDesktop), cmRetrieveDesktop, kbNoKey, hcRetrieveDesktop)}),
@@ -150,21 +153,20 @@ TStatusLine* TManagerApp::InitStatusLine(TRect r) {
     items.insert(items.end(), hidden.begin(), hidden.end());
     return items;
   };
-  return new TStatusLine(
-      r, {// The log viewer in front: its keys to find text.
-          {hcLogViewer, hcLogViewer,
-           with({{Str(res::StatusHelp), kbF1, cmHelp},
-                 {Str(res::StatusFind), CtrlCode('F'), cmLogFind},
-                 {Str(res::StatusFindNext), kbF3, cmLogFindNext},
-                 {Str(res::StatusFindPrevious), kbShiftF3, cmLogFindPrevious},
-                 {Str(res::StatusClose), kbAltF3, cmClose},
-                 {"", AltCode('X'), cmQuit},
-                 {"", kbF5, cmZoom}})},
-          {0, 0xFFFF,
-           with({{Str(res::StatusExit), AltCode('X'), cmQuit},
-                 {Str(res::StatusHelp), kbF1, cmHelp},
-                 {Str(res::StatusClose), kbAltF3, cmClose},
-                 {Str(res::StatusZoom), kbF5, cmZoom}})}});
+  return new TStatusLine(r, {// The log viewer in front: its keys to find text.
+                             {hcLogViewer, hcLogViewer,
+                              with({{Str(res::StatusHelp), kbF1, cmHelp},
+                                    {Str(res::StatusFind), CtrlCode('F'), cmLogFind},
+                                    {Str(res::StatusFindNext), kbF3, cmLogFindNext},
+                                    {Str(res::StatusFindPrevious), kbShiftF3, cmLogFindPrevious},
+                                    {Str(res::StatusClose), kbAltF3, cmClose},
+                                    {"", AltCode('X'), cmQuit},
+                                    {"", kbF5, cmZoom}})},
+                             {0, 0xFFFF,
+                              with({{Str(res::StatusExit), AltCode('X'), cmQuit},
+                                    {Str(res::StatusHelp), kbF1, cmHelp},
+                                    {Str(res::StatusClose), kbAltF3, cmClose},
+                                    {Str(res::StatusZoom), kbF5, cmZoom}})}});
 }
 
 void TManagerApp::OutOfMemory() { ErrorMessage(res::OutOfMemoryText); }

@@ -5,10 +5,9 @@
 
 namespace kade {
 
-inline constexpr uint16_t cmAbout = 1000, cmSound = 1001, cmColors = 1002, cmMouse = 1003,
-                          cmSaveDesktop = 1005, cmRetrieveDesktop = 1006, cmViewLog = 1008,
-                          cmMenuEditor = 1009, cmStatistics = 1011, cmImport = 1014,
-                          cmArticleLists = 1015, cmDoorLayout = 1016, cmConfiguration = 1017;
+inline constexpr uint16_t cmAbout = 1000, cmSound = 1001, cmColors = 1002, cmMouse = 1003, cmSaveDesktop = 1005,
+                          cmRetrieveDesktop = 1006, cmViewLog = 1008, cmMenuEditor = 1009, cmStatistics = 1011,
+                          cmImport = 1014, cmArticleLists = 1015, cmDoorLayout = 1016, cmConfiguration = 1017;
 
 // F1 may open the help window; the database list and import dialogs clear it while they
 // exist.

@@ -44,8 +44,8 @@ int BatchCheck(const std::vector<std::string>& args) {
       [&] {
         const bool loaded = LoadStrings();
         bool doorFolder = false;
-        CheckFindings findings = CheckDoorFolder(
-            [loaded](uint16_t key) { return loaded ? Str(key) : std::string(); }, loaded, doorFolder);
+        CheckFindings findings =
+            CheckDoorFolder([loaded](uint16_t key) { return loaded ? Str(key) : std::string(); }, loaded, doorFolder);
         if (doorFolder) {
           FileFindings articles;
           CheckArticleTables(articles);
@@ -61,7 +61,9 @@ int BatchCheck(const std::vector<std::string>& args) {
         }
         return HasProblem(findings) ? 1 : 0;
       },
-      [](const RunError& error) { return "the check failed: " + JobErrorText(error.code()) + "; nothing was changed"; });
+      [](const RunError& error) {
+        return "the check failed: " + JobErrorText(error.code()) + "; nothing was changed";
+      });
 }
 
 }  // namespace kade

@@ -2,10 +2,10 @@
 // kademgr import --dry-run tells what it would do and changes nothing.
 #include <cstdio>
 
-#include "batch/batchjob.h"
 #include "articles/import.h"
 #include "articles/import_preview.h"
 #include "batch/batch_progress.h"
+#include "batch/batchjob.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
 #include "platform/dos/dos.h"
@@ -40,9 +40,9 @@ int DryRun() {
       continue;
     }
     ++imported;
-    Say("would import " + t.text + " into " + t.table + ".DBF: " +
-        (t.recordsNow ? Records(*t.recordsNow) + " now, " : std::string("a new table, ")) + Records(t.records) +
-        " after");
+    Say("would import " + t.text + " into " + t.table +
+        ".DBF: " + (t.recordsNow ? Records(*t.recordsNow) + " now, " : std::string("a new table, ")) +
+        Records(t.records) + " after");
   }
   std::printf("%u import %s would be imported (dry run: nothing was changed)\n", imported,
               imported == 1 ? "text" : "texts");
@@ -69,7 +69,9 @@ int BatchImport(const std::vector<std::string>& args) {
           ManagerStartup(StartupMode::kBatch, StartupWrites::kNone);
           return DryRun();
         },
-        [](const RunError& error) { return "the dry run failed: " + JobErrorText(error.code()) + "; nothing was changed"; });
+        [](const RunError& error) {
+          return "the dry run failed: " + JobErrorText(error.code()) + "; nothing was changed";
+        });
   BatchProgress progress("kademgr", BatchProgress::Job::kImport);
   return RunBatchJob(
       "kademgr",
@@ -84,8 +86,8 @@ int BatchImport(const std::vector<std::string>& args) {
       },
       [&](const RunError& error) {
         const std::string& table = progress.CurrentTable();
-        return "import failed" + (table.empty() ? std::string() : " at " + table + ".TXT into " + table + ".DBF") + ": " +
-               JobErrorText(error.code()) +
+        return "import failed" + (table.empty() ? std::string() : " at " + table + ".TXT into " + table + ".DBF") +
+               ": " + JobErrorText(error.code()) +
                (table.empty() ? "; the tables were left as they were" : "; the table was left as it was");
       },
       [&] {

@@ -1,9 +1,9 @@
 // kademgr list: writes every article table of the current directory into KADELST.TXT.
 #include <cstdio>
 
-#include "batch/batchjob.h"
 #include "articles/listing.h"
 #include "batch/batch_progress.h"
+#include "batch/batchjob.h"
 #include "manager/batch.h"
 #include "manager/resources.h"
 #include "manager/startup.h"

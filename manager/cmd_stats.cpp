@@ -7,19 +7,19 @@
 #include <cstring>
 #include <string>
 
+#include "articles/progress.h"
 #include "batch/batch_meter.h"
 #include "batch/batchjob.h"
-#include "articles/progress.h"
 #include "common/utils.h"
-#include "manager/batch.h"
 #include "door/config.h"
 #include "door/controlfile.h"
 #include "door/msgbase.h"
-#include "manager/resources.h"
-#include "manager/startup.h"
 #include "door/statistics.h"
 #include "door/stats_html.h"
 #include "door/stats_report.h"
+#include "manager/batch.h"
+#include "manager/resources.h"
+#include "manager/startup.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
@@ -56,8 +56,9 @@ int BatchStats(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     const Form asked = arg == "--json" ? Form::kJson : arg == "--html" ? Form::kHtml : Form::kText;
     if (asked == Form::kText || (form != Form::kText && form != asked)) {
-      std::fprintf(stderr, "kademgr: stats takes one of --json and --html, or no argument\n"
-                           "Usage: kademgr stats [--json | --html]\n");
+      std::fprintf(stderr,
+                   "kademgr: stats takes one of --json and --html, or no argument\n"
+                   "Usage: kademgr stats [--json | --html]\n");
       return 2;
     }
     form = asked;
@@ -74,8 +75,10 @@ int BatchStats(const std::vector<std::string>& args) {
           if (path.size() >= 2 && path[1] == ':' && dos::DriveRoot(path[0]).empty()) {
             const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
             const char folder = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
-            Say(std::string("drive ") + drive + ": is not mapped to a folder; set KADE_DRIVES, for example "
-                "KADE_DRIVES='" + drive + "=/srv/bbs/" + folder + "'");
+            Say(std::string("drive ") + drive +
+                ": is not mapped to a folder; set KADE_DRIVES, for example "
+                "KADE_DRIVES='" +
+                drive + "=/srv/bbs/" + folder + "'");
           }
           return 1;
         }
@@ -109,8 +112,8 @@ int BatchStats(const std::vector<std::string>& args) {
       },
       [&](const RunError& error) {
         // Past the start-up reads only the message base is read: it is damaged or unreadable.
-        return "the message base " + MessageBaseDirectory(config.messageBasePath) + " cannot be read: " +
-               JobErrorText(error.code());
+        return "the message base " + MessageBaseDirectory(config.messageBasePath) +
+               " cannot be read: " + JobErrorText(error.code());
       },
       [] { return std::string("no report was written"); });
 }

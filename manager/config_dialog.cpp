@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/utils.h"
-#include "manager/app_commands.h"
 #include "door/config_paths.h"
+#include "manager/app_commands.h"
 #include "manager/dialog_record.h"
 #include "manager/resources.h"
 #include "tv/app.h"
@@ -36,7 +36,8 @@ bool Conclude(TInputLine& line, const std::string& cleaned, PathVerdict verdict)
   // As when it gets the focus: the whole text selected, ready to be typed over.
   line.Select();
   line.SelectAll(true);
-  MessageBox(Str(verdict == PathVerdict::kUnmappedDrive ? res::UnmappedDriveText : res::InvalidPathText), mfError | mfOKButton);
+  MessageBox(Str(verdict == PathVerdict::kUnmappedDrive ? res::UnmappedDriveText : res::InvalidPathText),
+             mfError | mfOKButton);
   RefusalTone();
   return false;
 }

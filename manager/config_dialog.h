@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "door/config.h"
+#include "resources/kadehlp_contexts.h"
 #include "tv/dialogs.h"
 #include "tv/inputline.h"
-#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 

@@ -4,8 +4,8 @@
 
 #include "articles/import.h"
 #include "common/atomicfile.h"
-#include "common/utils.h"
 #include "common/refusal.h"
+#include "common/utils.h"
 #include "manager/app_commands.h"
 #include "manager/job_progress.h"
 #include "manager/list_dialog.h"
@@ -155,12 +155,16 @@ void ImportDialog::WriteNotesFile() {
 
 void ImportDialog::ShowResult() {
   ConsoleRows rows = Rows(kImportColumn, kImportWidth);
-  rows.Show(8, kJobBlue, Str(!refusal.empty() ? res::ImportRefusedText : stopped ? res::ImportStoppedText : res::JobFinishedText));
+  rows.Show(8, kJobBlue,
+            Str(!refusal.empty() ? res::ImportRefusedText
+                : stopped        ? res::ImportStoppedText
+                                 : res::JobFinishedText));
   rows.Show(10, kJobBlue, Str(res::ImportCountText) + std::to_string(counter));
   rows.Show(12, kJobBlack, Str(res::JobCloseText));
   std::vector<std::string> lines = notes;
   if (stopped)
-    lines.insert(lines.begin(), Str(stoppedTableExisted ? res::LeftAsItWasText : res::NotBuiltText) + stoppedTable + ".DBF");
+    lines.insert(lines.begin(),
+                 Str(stoppedTableExisted ? res::LeftAsItWasText : res::NotBuiltText) + stoppedTable + ".DBF");
   // Row 11 shows what was not stored as written before what is only a note.
   auto first = std::find_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.find(": note: ") == std::string::npos; });
@@ -172,7 +176,8 @@ void ImportDialog::ShowResult() {
   WriteNotesFile();
   const std::string count = std::to_string(notes.size()) + (notes.size() == 1 ? " note" : " notes");
   rows.Show(kNotesFileRow, kJobBlue,
-            notesFileError == 0 ? count + Str(res::NotesFileText) : std::string(kImportNotesFileName) + Str(res::NotesFileFailedText));
+            notesFileError == 0 ? count + Str(res::NotesFileText)
+                                : std::string(kImportNotesFileName) + Str(res::NotesFileFailedText));
 }
 
 }  // namespace kade

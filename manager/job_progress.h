@@ -39,7 +39,6 @@ class DialogJobProgress : public JobProgress {
   std::string table_;
 };
 
-
 // A job dialog of the Articles menu at (10, 1, 72, 19) with its empty view, Cancel and OK.
 // From construction to destruction it holds the busy flag of `command` and keeps F1 from
 // opening help; OK beeps the OK signal and Cancel (Esc, the close icon) the cancel one.

@@ -1,11 +1,11 @@
 #include "manager/layout_dialog.h"
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "common/utils.h"
-#include "manager/app_commands.h"
 #include "door/config.h"
+#include "manager/app_commands.h"
 #include "manager/dialog_record.h"
 #include "manager/resources.h"
 #include "tv/checkboxes.h"
@@ -114,8 +114,9 @@ bool RunLayoutGroup(TDialog* dialog, const LayoutGroup& g, ControlRecord& c) {
 TLayoutGroupADialog::TLayoutGroupADialog() : TDialog(TRect(2, 5, 78, 17), Str(res::LayoutEntryScreen)) {
   helpCtx = hcLayout;
   // Item i is flag i; the fourth item is the caller's name and the fifth the sysop's.
-  Insert(new TCheckBoxes(TRect(2, 3, 35, 10),
-                         {Str(res::LayoutFirmName), Str(res::LayoutFirmManager), Str(res::LayoutBbsName), Str(res::LayoutCallerName), Str(res::LayoutSysopName), Str(res::LayoutDate), Str(res::LayoutTime)}));
+  Insert(new TCheckBoxes(TRect(2, 3, 35, 10), {Str(res::LayoutFirmName), Str(res::LayoutFirmManager),
+                                               Str(res::LayoutBbsName), Str(res::LayoutCallerName),
+                                               Str(res::LayoutSysopName), Str(res::LayoutDate), Str(res::LayoutTime)}));
   for (int row = 3; row < 3 + kLayoutItemsA; ++row) {
     Insert(NumberLine(TRect(36, row, 40, row + 1), 1, kColumnMax));
     Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kRowMax));
@@ -138,7 +139,8 @@ bool RunLayoutGroupA(ControlRecord& c) { return RunLayoutGroup(new TLayoutGroupA
 TLayoutGroupBDialog::TLayoutGroupBDialog() : TDialog(TRect(1, 2, 79, 19), Str(res::LayoutArticleScreen)) {
   helpCtx = hcLayout;
   std::vector<std::string> items;
-  for (uint16_t key = res::LayoutArticleGroup; key < res::LayoutArticleGroup + kLayoutItemsB; ++key) items.push_back(Str(key));
+  for (uint16_t key = res::LayoutArticleGroup; key < res::LayoutArticleGroup + kLayoutItemsB; ++key)
+    items.push_back(Str(key));
   Insert(new TCheckBoxes(TRect(2, 3, 40, 12), items));
   auto positionRow = [this](int row) {
     Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kColumnMax));

@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "door/controlfile.h"
-#include "tv/dialogs.h"
 #include "resources/kadehlp_contexts.h"
+#include "tv/dialogs.h"
 
 namespace kade {
 

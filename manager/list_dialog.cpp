@@ -29,9 +29,9 @@ void ListDialog::RunJob() {
     ShowRefusal(refusal);
   } catch (RunError& error) {
     const std::string& table = progress.CurrentTable();
-    NameFailure(error, table.empty() ? std::string("writing ") + kListFileName
-                                     : "listing " + table + ".DBF into " + kListFileName +
-                                           MemoFileNote(error.code(), table));
+    NameFailure(error, table.empty()
+                           ? std::string("writing ") + kListFileName
+                           : "listing " + table + ".DBF into " + kListFileName + MemoFileNote(error.code(), table));
     throw;
   }
 }

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <string>
 
 #include "manager/job_progress.h"
@@ -30,6 +29,5 @@ class ListDialog : public ManagerJobDialog {
   void ShowIntro() override;
   void ShowResult() override;
 };
-
 
 }  // namespace kade

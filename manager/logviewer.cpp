@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "manager/app_commands.h"
 #include "door/config.h"
+#include "manager/app_commands.h"
 #include "manager/logfind_dialog.h"
 #include "manager/resources.h"
 #include "tv/app.h"
@@ -19,7 +19,7 @@ using namespace kade::tv;
 
 namespace {
 
-constexpr uint32_t kCountStep = 1u << 16;  // one read-and-count of the background count
+constexpr uint32_t kCountStep = 1u << 16;                  // one read-and-count of the background count
 constexpr auto kCountTurn = std::chrono::milliseconds(8);  // keys stay quick meanwhile
 constexpr int kLookEveryMs = 1000;
 constexpr int kFoundMargin = 8;  // columns left free right of a text found far to the right

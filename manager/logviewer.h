@@ -31,11 +31,11 @@
 #include <vector>
 
 #include "door/logfile.h"
+#include "resources/kadehlp_contexts.h"
 #include "tv/app.h"
 #include "tv/scroller.h"
 #include "tv/viewstream.h"
 #include "tv/window.h"
-#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 
@@ -116,7 +116,7 @@ class TLogViewer : public tv::TScroller, private tv::TIdleTask {
   bool byPosition_ = false;  // the top line is topPos_, its number only estimated
   uint32_t topPos_ = 0;
   bool settingBars_ = false;
-  bool following_ = false;   // at the end when lines came: stay at the end as they are counted
+  bool following_ = false;  // at the end when lines came: stay at the end as they are counted
   uint64_t nextLookMs_ = 0;
   // The line found last: its start, where the text is in it, its length.
   bool found_ = false;

@@ -93,9 +93,9 @@ const char kStatsHelp[] =
 
 int main(int argc, char** argv) {
   return kade::ProgramMain(argc, argv, "kademgr", KADE_VERSION_TEXT, kUsage,
-      [&] { return kade::RunFullScreenManager(argv[0]); },
-      {{"import", kade::BatchImport, kImportHelp},
-       {"list", kade::BatchList, kListHelp},
-       {"stats", kade::BatchStats, kStatsHelp},
-       {"check", kade::BatchCheck, kCheckHelp}});
+                           [&] { return kade::RunFullScreenManager(argv[0]); },
+                           {{"import", kade::BatchImport, kImportHelp},
+                            {"list", kade::BatchList, kListHelp},
+                            {"stats", kade::BatchStats, kStatsHelp},
+                            {"check", kade::BatchCheck, kCheckHelp}});
 }

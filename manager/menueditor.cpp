@@ -3,9 +3,9 @@
 #include <string>
 
 #include "common/utils.h"
-#include "manager/app_commands.h"
 #include "door/config.h"
 #include "door/controlfile.h"
+#include "manager/app_commands.h"
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
 #include "tv/app.h"
@@ -257,7 +257,8 @@ void RunSubmenuEditor(const MenuTreeProblem& focusOn) {
 }
 
 void RegisterMenuEditorTypes() {
-  if (!IsTypeRegistered(kEditorBackgroundType)) RegisterType<EditorBackground>(kEditorBackgroundType, "EditorBackground");
+  if (!IsTypeRegistered(kEditorBackgroundType))
+    RegisterType<EditorBackground>(kEditorBackgroundType, "EditorBackground");
   if (!IsTypeRegistered(kScreenNameLineType)) RegisterType<ScreenNameLine>(kScreenNameLineType, "ScreenNameLine");
   if (!IsTypeRegistered(kEntryKeyLineType)) RegisterType<EntryKeyLine>(kEntryKeyLineType, "EntryKeyLine");
 }

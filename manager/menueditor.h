@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "door/menutree.h"
+#include "resources/kadehlp_contexts.h"
 #include "tv/dialogs.h"
 #include "tv/inputline.h"
-#include "resources/kadehlp_contexts.h"
 
 namespace kade {
 
@@ -98,7 +98,7 @@ class MenuEditorDialog : public tv::TDialog {
   tv::TButton* submenuButton = nullptr;
 
  private:
-  bool ended_ = false;  // the modal run came to its end
+  bool ended_ = false;              // the modal run came to its end
   MenuTreeProblem submenuProblem_;  // the refusal the next submenu editor opens on
 };
 

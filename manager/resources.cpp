@@ -11,8 +11,8 @@ namespace kade {
 namespace {
 
 struct Resources {
-  std::unique_ptr<tv::TResourceFile> file;    // owns the TResourceStream
-  std::unique_ptr<tv::TStringList> strings;   // reads through file's stream
+  std::unique_ptr<tv::TResourceFile> file;   // owns the TResourceStream
+  std::unique_ptr<tv::TStringList> strings;  // reads through file's stream
 };
 
 // Never destroyed: at the very end of the process the DOS layer's own tables may be gone

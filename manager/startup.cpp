@@ -106,8 +106,8 @@ void ManagerStartup(StartupMode mode, StartupWrites writes) {
   // Each read names its file when it fails (a batch command says which file and why).
   if (writes == StartupWrites::kAllowed || dos::ResolveExisting(kConfigFileName, host) == 0)
     ReadStartupFile(kConfigFileName, [] { ReadConfig(kConfigFileName); });
-  ReadStartupFile(resources,
-                  [&] { OpenResources(resources); }, "it is damaged or not the resource file of this version");
+  ReadStartupFile(
+      resources, [&] { OpenResources(resources); }, "it is damaged or not the resource file of this version");
 }
 
 }  // namespace kade

@@ -7,12 +7,12 @@
 #include "common/errorlog.h"
 #include "common/refusal.h"
 #include "common/utils.h"
-#include "jobs/job_dialog.h"
-#include "manager/app_commands.h"
 #include "door/config.h"
 #include "door/controlfile.h"
-#include "manager/job_progress.h"
 #include "door/msgbase.h"
+#include "jobs/job_dialog.h"
+#include "manager/app_commands.h"
+#include "manager/job_progress.h"
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/console.h"
@@ -29,8 +29,9 @@ namespace {
 constexpr int kCaptionLength = 12, kMenuNameField = 8, kScreenField = 8, kCountField = 5, kRecordField = 3,
               kTextField = 20;
 
-const char kLine26[] = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-                       "\xC4\xC4\xC4\xC4";  // 26 x "─"
+const char kLine26[] =
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4";  // 26 x "─"
 
 std::string BoxLine(char left, char right) { return left + std::string(kLine26) + right; }
 
@@ -116,8 +117,8 @@ StatisticsDialog::StatisticsDialog(const StatisticsBook& book, const ControlReco
   Insert(new TStaticText(TRect(46, 1, 47, 17), side));
   Insert(new TStaticText(TRect(73, 1, 74, 17), side));
   Insert(new TStaticText(TRect(47, 4, 73, 5), " Screen     Entry   Total"));
-  Insert(new TStaticText(TRect(46, 1, 74, 2), BoxLine('\xDA', '\xBF')));   // ┌ ┐
-  Insert(new TStaticText(TRect(46, 3, 74, 4), BoxLine('\xC3', '\xB4')));   // ├ ┤
+  Insert(new TStaticText(TRect(46, 1, 74, 2), BoxLine('\xDA', '\xBF')));    // ┌ ┐
+  Insert(new TStaticText(TRect(46, 3, 74, 4), BoxLine('\xC3', '\xB4')));    // ├ ┤
   Insert(new TStaticText(TRect(46, 15, 74, 16), BoxLine('\xC0', '\xD9')));  // └ ┘
   Insert(new TStaticText(TRect(2, 2, 17, 3), "Firm-Name     :"));
   Insert(new TStaticText(TRect(18, 2, 40, 3), control.FirmName()));

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "articles/import.h"
-#include "engine/uniquename.h"
 #include "articles/xarvo_table.h"
+#include "engine/uniquename.h"
 
 namespace kade {
 

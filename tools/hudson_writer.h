@@ -19,7 +19,7 @@ namespace kade::hudson {
 
 struct Message {
   uint8_t board = 1;
-  int16_t number = 0;   // 0: the next number; a value below 1 marks a deleted slot
+  int16_t number = 0;  // 0: the next number; a value below 1 marks a deleted slot
   std::string to = "All";
   std::string from = "Sysop";
   std::string subject;

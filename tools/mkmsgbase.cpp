@@ -28,9 +28,9 @@ constexpr uint8_t kDefaultBbsBoard = 11;
 
 struct Report {
   std::string bbs, sysop, security, date, time;
-  bool kadeCfg;      // subject "Kade.cfg", else "Statistics Total"
-  bool controlLines; // the text starts with kludge lines
-  int seed;          // varies the counters
+  bool kadeCfg;       // subject "Kade.cfg", else "Statistics Total"
+  bool controlLines;  // the text starts with kludge lines
+  int seed;           // varies the counters
 };
 
 // Ten counters followed by "*", made up from the seed and the line.
@@ -110,8 +110,8 @@ void RefuseExistingBase(const std::string& dir) {
 
 void WriteMessageBase(const std::string& dir, uint8_t firmBoard, uint8_t bbsBoard) {
   kade::hudson::Writer base;
-  AddNote(base, 1, "Sysop", "Welcome", "Welcome to the demo BBS.\rThe door's reports are on board " +
-                                           std::to_string(firmBoard) + ".\r");
+  AddNote(base, 1, "Sysop", "Welcome",
+          "Welcome to the demo BBS.\rThe door's reports are on board " + std::to_string(firmBoard) + ".\r");
   AddReport(base, firmBoard, {"Kade Central BBS", "Mara Jensen", "100*", "11-28-26", "22:05", true, true, 3});
   AddNote(base, bbsBoard, "Eli Brandt", "New price list?", "Is the December price list out yet?\r");
   AddReport(base, firmBoard, {"The Harbour BBS", "Jo Lindqvist", "20", "12-02-26", "06:30", false, false, 8});

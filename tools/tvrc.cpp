@@ -284,9 +284,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && argv[1][0] != '-') return Compile(argv[1], argv[2], "");
   if (argc == 5 && argv[1][0] != '-' && std::strcmp(argv[3], "--header") == 0)
     return Compile(argv[1], argv[2], argv[4]);
-  std::fputs("Usage: tvrc SOURCE OUTPUT [--header HEADER]\n"
-             "                            compile a string-list source into a resource file\n"
-             "       tvrc --dump FILE     list the string list of a resource file\n",
-             stderr);
+  std::fputs(
+      "Usage: tvrc SOURCE OUTPUT [--header HEADER]\n"
+      "                            compile a string-list source into a resource file\n"
+      "       tvrc --dump FILE     list the string list of a resource file\n",
+      stderr);
   return 2;
 }

@@ -43,18 +43,22 @@ TColorGroup DesktopColorItems() { return {"Desktop", {{"Color", 1}}}; }
 
 TColorGroup MenuColorItems() {
   return {"Menus",
-          {{"Normal", 2}, {"Disabled", 3}, {"Shortcut", 4}, {"Selected", 5}, {"Selected disabled", 6},
+          {{"Normal", 2},
+           {"Disabled", 3},
+           {"Shortcut", 4},
+           {"Selected", 5},
+           {"Selected disabled", 6},
            {"Shortcut selected", 7}}};
 }
 
 TColorGroup DialogColorItems() {
   static const char* const kNames[] = {
-      "Frame passive",    "Frame active",      "Frame icons",      "Scroll bar page",  "Scroll bar icons",
-      "Static text",      "Label normal",      "Label selected",   "Label shortcut",   "Button normal",
-      "Button default",   "Button selected",   "Button disabled",  "Button shortcut",  "Button shadow",
-      "Cluster normal",   "Cluster selected",  "Cluster shortcut", "Input normal",     "Input selected",
-      "Input arrow",      "History button",    "History sides",    "History bar page", "History bar icons",
-      "List normal",      "List focused",      "List selected",    "List divider",     "Information pane",
+      "Frame passive",    "Frame active",     "Frame icons",      "Scroll bar page",  "Scroll bar icons",
+      "Static text",      "Label normal",     "Label selected",   "Label shortcut",   "Button normal",
+      "Button default",   "Button selected",  "Button disabled",  "Button shortcut",  "Button shadow",
+      "Cluster normal",   "Cluster selected", "Cluster shortcut", "Input normal",     "Input selected",
+      "Input arrow",      "History button",   "History sides",    "History bar page", "History bar icons",
+      "List normal",      "List focused",     "List selected",    "List divider",     "Information pane",
       "Cluster disabled",
   };
   TColorGroup g{"Dialogs", {}};
@@ -113,11 +117,20 @@ void TColorSelector::HandleEvent(TEvent& event) {
     const int n = Count();
     int c = color;
     switch (event.keyDown.keyCode) {
-      case kbLeft: c = (c + n - 1) % n; break;
-      case kbRight: c = (c + 1) % n; break;
-      case kbUp: c = (c + n - 4) % n; break;
-      case kbDown: c = (c + 4) % n; break;
-      default: return;
+      case kbLeft:
+        c = (c + n - 1) % n;
+        break;
+      case kbRight:
+        c = (c + 1) % n;
+        break;
+      case kbUp:
+        c = (c + n - 4) % n;
+        break;
+      case kbDown:
+        c = (c + 4) % n;
+        break;
+      default:
+        return;
     }
     SetColor(static_cast<uint8_t>(c));
     ClearEvent(event);

@@ -101,7 +101,8 @@ void TButton::DrawState(bool down) {
   else if (state & sfSelected && (state & sfActive || !owner)) cButton = GetColor(0x0503);
   else if (amDefault) cButton = GetColor(0x0602);
   else cButton = GetColor(0x0501);
-  if (!(state & sfDisabled) && (state & sfSelected) && !(state & sfActive)) cButton = GetColor(amDefault ? 0x0602 : 0x0501);
+  if (!(state & sfDisabled) && (state & sfSelected) && !(state & sfActive))
+    cButton = GetColor(amDefault ? 0x0602 : 0x0501);
   const uint8_t cShadow = static_cast<uint8_t>(GetColor(8));
   const uint8_t cText = static_cast<uint8_t>(cButton & 0xFF);
   const int s = size.x - 1;  // the shadow column
@@ -193,8 +194,7 @@ void TButton::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   if (event.what == evKeyDown) {
     bool plain = owner && owner->phase == TGroup::phPostProcess;
-    if (HotKeyMatches(*this, title, event, plain) ||
-        ((state & sfFocused) && event.keyDown.charCode == ' ')) {
+    if (HotKeyMatches(*this, title, event, plain) || ((state & sfFocused) && event.keyDown.charCode == ' ')) {
       if (!(state & sfDisabled)) Press();
       ClearEvent(event);
     }
@@ -321,8 +321,7 @@ void TLabel::HandleEvent(TEvent& event) {
 }
 
 // ---- Cluster ----
-TCluster::TCluster(const TRect& bounds, std::vector<std::string> items)
-    : TView(bounds), strings(std::move(items)) {
+TCluster::TCluster(const TRect& bounds, std::vector<std::string> items) : TView(bounds), strings(std::move(items)) {
   options |= ofSelectable | ofFirstClick | ofPreProcess | ofPostProcess;
   ShowCursor();
 }
@@ -444,11 +443,20 @@ void TCluster::HandleEvent(TEvent& event) {
   };
   const int rows = std::max(1, size.y);
   switch (event.keyDown.keyCode) {
-    case kbUp: if (move(-1)) return; break;
-    case kbDown: if (move(1)) return; break;
-    case kbLeft: if (move(n > rows ? -rows : -1)) return; break;
-    case kbRight: if (move(n > rows ? rows : 1)) return; break;
-    default: break;
+    case kbUp:
+      if (move(-1)) return;
+      break;
+    case kbDown:
+      if (move(1)) return;
+      break;
+    case kbLeft:
+      if (move(n > rows ? -rows : -1)) return;
+      break;
+    case kbRight:
+      if (move(n > rows ? rows : 1)) return;
+      break;
+    default:
+      break;
   }
   for (int i = 0; i < n; ++i) {
     bool plain = (owner && owner->phase == TGroup::phPostProcess) || (state & sfFocused);

@@ -22,8 +22,7 @@ class TDialog : public TWindow {
   const TPalette& GetPalette() const override;
 };
 
-constexpr uint8_t bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBroadcast = 0x04,
-                  bfGrabFocus = 0x08;
+constexpr uint8_t bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBroadcast = 0x04, bfGrabFocus = 0x08;
 
 class TButton : public TView {
  public:

@@ -402,7 +402,8 @@ bool TFileDialog::Valid(uint16_t command) {
     if (!dos::IsValid83(probe)) return refuse("Invalid characters in the file name.");
     if (!dos::DirectoryExists(folder)) {
       std::string host;
-      return refuse(ErrorText(dos::ResolveExisting(folder, host) == dos::kInvalidDrive ? dos::kInvalidDrive : dos::kPathNotFound, folder));
+      return refuse(ErrorText(
+          dos::ResolveExisting(folder, host) == dos::kInvalidDrive ? dos::kInvalidDrive : dos::kPathNotFound, folder));
     }
     ReadDirectory(folder, last);
     return relisted();
@@ -416,7 +417,8 @@ bool TFileDialog::Valid(uint16_t command) {
   if (rc == dos::kInvalidDrive) return refuse(ErrorText(rc, full));
   if (IsSep(text.back()) || last.empty()) return refuse(ErrorText(dos::kPathNotFound, WithSep(full)));
   if (!dos::DirectoryExists(folder)) {
-    return refuse(ErrorText(dos::ResolveExisting(folder, host) == dos::kInvalidDrive ? dos::kInvalidDrive : dos::kPathNotFound, folder));
+    return refuse(ErrorText(
+        dos::ResolveExisting(folder, host) == dos::kInvalidDrive ? dos::kInvalidDrive : dos::kPathNotFound, folder));
   }
   if (rc != dos::kOk && !dos::IsValid83(last)) return refuse("Invalid characters in the file name.");
   if (!TDialog::Valid(command)) return false;

@@ -31,8 +31,8 @@
 
 namespace kade::tv {
 
-constexpr uint16_t fdOKButton = 0x0001, fdOpenButton = 0x0002, fdReplaceButton = 0x0004,
-                   fdClearButton = 0x0008, fdHelpButton = 0x0010;
+constexpr uint16_t fdOKButton = 0x0001, fdOpenButton = 0x0002, fdReplaceButton = 0x0004, fdClearButton = 0x0008,
+                   fdHelpButton = 0x0010;
 
 // Commands of the dialog's buttons; each ends it (OK ends it with cmOK).
 constexpr uint16_t cmFileOpen = 800, cmFileReplace = 801, cmFileClear = 802;
@@ -92,8 +92,8 @@ class TFileInfoPane : public TView {
 
 class TFileDialog : public TDialog {
  public:
-  TFileDialog(std::string_view wildcard, std::string_view title, std::string_view inputName,
-              uint16_t options, uint8_t historyId);
+  TFileDialog(std::string_view wildcard, std::string_view title, std::string_view inputName, uint16_t options,
+              uint8_t historyId);
   void HandleEvent(TEvent& event) override;
   bool Valid(uint16_t command) override;
   // The chosen file as a full path (after the dialog ended other than with cmCancel); before

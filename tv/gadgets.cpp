@@ -1,8 +1,8 @@
 #include "tv/gadgets.h"
 
 #include <cstdio>
-#include <string>
 #include <fstream>
+#include <string>
 
 #include "tv/app.h"
 

@@ -237,7 +237,8 @@ class Compiler {
       }
     }
     for (size_t t = 0; t < out_.topics.size(); ++t)
-      if (out_.topics[t].paragraphs.empty()) errors_.push_back(std::string(sourceName_) + ": topic " + out_.names[t] + " has no text");
+      if (out_.topics[t].paragraphs.empty())
+        errors_.push_back(std::string(sourceName_) + ": topic " + out_.names[t] + " has no text");
   }
 
   THelpTopic& Current() { return out_.topics.back(); }

@@ -29,9 +29,9 @@ namespace kade::tv {
 
 struct HelpSource {
   std::vector<THelpTopic> topics;
-  std::vector<std::string> names;   // the name of each topic
-  std::vector<uint16_t> contexts;   // every context ...
-  std::vector<size_t> topicOf;      // ... and the topic that shows it
+  std::vector<std::string> names;  // the name of each topic
+  std::vector<uint16_t> contexts;  // every context ...
+  std::vector<size_t> topicOf;     // ... and the topic that shows it
 };
 
 // Compiles source (named sourceName in messages). Returns false and fills errors

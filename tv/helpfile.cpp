@@ -51,8 +51,7 @@ void WrapParagraph(const std::string& t, const std::vector<const HelpCrossRef*>&
 
 }  // namespace
 
-void THelpTopic::Layout(int width, std::vector<std::string>& lines,
-                        std::vector<HelpRefPlace>& places) const {
+void THelpTopic::Layout(int width, std::vector<std::string>& lines, std::vector<HelpRefPlace>& places) const {
   const size_t w = static_cast<size_t>(std::max(1, width));
   lines.clear();
   places.clear();
@@ -62,10 +61,8 @@ void THelpTopic::Layout(int width, std::vector<std::string>& lines,
     for (const HelpCrossRef& r : crossRefs)
       if (r.paragraph == pi) refs.push_back(&r);
     std::vector<Piece> pieces;
-    if (p.wrap)
-      WrapParagraph(p.text, refs, w, pieces);
-    else
-      pieces.push_back({0, p.text.size()});
+    if (p.wrap) WrapParagraph(p.text, refs, w, pieces);
+    else pieces.push_back({0, p.text.size()});
     const size_t firstLine = lines.size();
     for (const Piece& piece : pieces) lines.push_back(p.text.substr(piece.start, piece.end - piece.start));
     for (const HelpCrossRef* r : refs) {
@@ -146,8 +143,7 @@ THelpFile::THelpFile(std::unique_ptr<TStream> stream) : stream_(std::move(stream
   uint16_t version = s.ReadU16();
   uint16_t count = s.ReadU16();
   uint32_t indexPos = s.ReadU32();
-  if (!s.ok() || sig != std::string(kHelpSignature, sizeof kHelpSignature) ||
-      version != kHelpFormatVersion) {
+  if (!s.ok() || sig != std::string(kHelpSignature, sizeof kHelpSignature) || version != kHelpFormatVersion) {
     if (s.ok() || s.status() == stReadError) {
       s.Reset();
       s.Error(stInitError, 0);
@@ -177,8 +173,8 @@ THelpFile::THelpFile(std::unique_ptr<TStream> stream) : stream_(std::move(stream
 }
 
 const THelpFile::Entry* THelpFile::Find(uint16_t context) const {
-  auto it = std::lower_bound(index_.begin(), index_.end(), context,
-                             [](const Entry& e, uint16_t c) { return e.context < c; });
+  auto it =
+      std::lower_bound(index_.begin(), index_.end(), context, [](const Entry& e, uint16_t c) { return e.context < c; });
   return it != index_.end() && it->context == context ? &*it : nullptr;
 }
 
@@ -241,8 +237,7 @@ std::string FindHelpFile(std::string_view fileName, std::string_view programDir)
     if (dir.empty()) continue;
     if (dir.back() != '/' && dir.back() != '\\') dir += '/';
     found.clear();
-    if (dos::FindFiles(dir + std::string(fileName), 0, found) == 0 && !found.empty())
-      return found.front().hostPath;
+    if (dos::FindFiles(dir + std::string(fileName), 0, found) == 0 && !found.empty()) return found.front().hostPath;
   }
   return {};
 }

@@ -99,8 +99,7 @@ class THelpFile {
 
 // Builds the bytes of a help file. Several contexts may share one topic (entries with the
 // same topic index). contexts[i] is shown by topics[topicOf[i]]; contexts must be unique.
-std::string EncodeHelpFile(const std::vector<THelpTopic>& topics,
-                           const std::vector<uint16_t>& contexts,
+std::string EncodeHelpFile(const std::vector<THelpTopic>& topics, const std::vector<uint16_t>& contexts,
                            const std::vector<size_t>& topicOf);
 
 // Looks for a help file by its name: in the current directory first, then in programDir (a

@@ -68,9 +68,9 @@ class THelpWindow : public TWindow {
 
 // Shows help the way both programs do: the help file fileName is looked for in the current
 // directory, then in programDir (FindHelpFile); a help window on context runs modally on
-// the desktop (in front of the menus while one is open) and is destroyed. Returns false, without a window, when the file is missing
-// or is not a help file (the caller says so); otherwise true with the command that ended
-// the window in *result.
+// the desktop (in front of the menus while one is open) and is destroyed. Returns false, without a window, when the
+// file is missing or is not a help file (the caller says so); otherwise true with the command that ended the window in
+// *result.
 bool ShowHelp(std::string_view fileName, std::string_view programDir, uint16_t context, uint16_t* result);
 
 }  // namespace kade::tv

@@ -81,8 +81,7 @@ void THistoryWindow::HandleEvent(TEvent& event) {
 }
 
 // ---- The button ----
-THistory::THistory(const TRect& bounds, TInputLine* aLink, uint8_t id)
-    : TView(bounds), link(aLink), historyId(id) {
+THistory::THistory(const TRect& bounds, TInputLine* aLink, uint8_t id) : TView(bounds), link(aLink), historyId(id) {
   options |= ofPostProcess;
   eventMask |= evBroadcast;
 }

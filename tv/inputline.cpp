@@ -32,9 +32,7 @@ bool TValidator::Valid(const std::string& s) {
 
 TFilterValidator::TFilterValidator(std::string chars) : validChars(std::move(chars)) {}
 
-bool TFilterValidator::IsValid(const std::string& s) {
-  return s.find_first_not_of(validChars) == std::string::npos;
-}
+bool TFilterValidator::IsValid(const std::string& s) { return s.find_first_not_of(validChars) == std::string::npos; }
 
 bool TFilterValidator::IsValidInput(std::string& s, bool suppressFill) {
   (void)suppressFill;
@@ -43,8 +41,7 @@ bool TFilterValidator::IsValidInput(std::string& s, bool suppressFill) {
 
 void TFilterValidator::Error() { MessageBox("Invalid character in input", mfError | mfOKButton); }
 
-TRangeValidator::TRangeValidator(long aMin, long aMax)
-    : TFilterValidator("-0123456789"), min(aMin), max(aMax) {}
+TRangeValidator::TRangeValidator(long aMin, long aMax) : TFilterValidator("-0123456789"), min(aMin), max(aMax) {}
 
 bool TRangeValidator::IsValidInput(std::string& s, bool suppressFill) {
   (void)suppressFill;
@@ -66,8 +63,7 @@ bool TRangeValidator::IsValid(const std::string& s) {
 }
 
 void TRangeValidator::Error() {
-  MessageBox("Value not in the range " + std::to_string(min) + " to " + std::to_string(max),
-             mfError | mfOKButton);
+  MessageBox("Value not in the range " + std::to_string(min) + " to " + std::to_string(max), mfError | mfOKButton);
 }
 
 // ---- Input line ----
@@ -102,15 +98,20 @@ TInputLine::TInputLine(TStream& s) : TInputLine(TRect(), 0) {
   selEnd = s.ReadI16();
   data = s.ReadString();
   switch (s.ReadU8()) {
-    case kNoValidator: break;
-    case kFilterValidator: validator = std::make_unique<TFilterValidator>(s.ReadString()); break;
+    case kNoValidator:
+      break;
+    case kFilterValidator:
+      validator = std::make_unique<TFilterValidator>(s.ReadString());
+      break;
     case kRangeValidator: {
       const long lo = s.ReadI32();
       const long hi = s.ReadI32();
       validator = std::make_unique<TRangeValidator>(lo, hi);
       break;
     }
-    default: s.Error(stReadError, 0); break;
+    default:
+      s.Error(stReadError, 0);
+      break;
   }
   if (data.size() > static_cast<size_t>(maxLen)) data.resize(static_cast<size_t>(maxLen));
   const int len = static_cast<int>(data.size());
@@ -245,9 +246,7 @@ bool TInputLine::Valid(uint16_t command) {
   return true;
 }
 
-int TInputLine::PosAt(int x) const {
-  return std::clamp(x - 1 + firstPos, 0, static_cast<int>(data.size()));
-}
+int TInputLine::PosAt(int x) const { return std::clamp(x - 1 + firstPos, 0, static_cast<int>(data.size())); }
 
 void TInputLine::MoveCaret(int pos, bool extend) {
   pos = std::clamp(pos, 0, static_cast<int>(data.size()));
@@ -356,12 +355,24 @@ void TInputLine::HandleEvent(TEvent& event) {
     return pos;
   };
   switch (key) {
-    case kbLeft: MoveCaret(curPos - 1, extend); break;
-    case kbRight: MoveCaret(curPos + 1, extend); break;
-    case kbHome: MoveCaret(0, extend); break;
-    case kbEnd: MoveCaret(len, extend); break;
-    case kbCtrlLeft: MoveCaret(wordLeft(curPos), extend); break;
-    case kbCtrlRight: MoveCaret(wordRight(curPos), extend); break;
+    case kbLeft:
+      MoveCaret(curPos - 1, extend);
+      break;
+    case kbRight:
+      MoveCaret(curPos + 1, extend);
+      break;
+    case kbHome:
+      MoveCaret(0, extend);
+      break;
+    case kbEnd:
+      MoveCaret(len, extend);
+      break;
+    case kbCtrlLeft:
+      MoveCaret(wordLeft(curPos), extend);
+      break;
+    case kbCtrlRight:
+      MoveCaret(wordRight(curPos), extend);
+      break;
     case kbBack:
       if (HasSelection()) DeleteSelection();
       else if (curPos > 0) {
@@ -375,7 +386,9 @@ void TInputLine::HandleEvent(TEvent& event) {
       else if (curPos < len) data.erase(static_cast<size_t>(curPos), 1);
       AdjustFirstPos();
       break;
-    case kbIns: SetState(sfCursorIns, !(state & sfCursorIns)); break;
+    case kbIns:
+      SetState(sfCursorIns, !(state & sfCursorIns));
+      break;
     default: {
       const uint8_t ch = event.keyDown.charCode;
       if (key == CtrlCode('Y') || (ch == 0x19 && (key & 0xFF) == 0x19)) {

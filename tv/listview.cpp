@@ -108,14 +108,30 @@ void TListViewer::HandleEvent(TEvent& event) {
       if (!(state & sfFocused)) break;
       int target = focused;
       switch (event.keyDown.keyCode) {
-        case kbUp: --target; break;
-        case kbDown: ++target; break;
-        case kbPgUp: target -= size.y; break;
-        case kbPgDn: target += size.y; break;
-        case kbHome: target = topItem; break;
-        case kbEnd: target = topItem + size.y - 1; break;
-        case kbCtrlPgUp: target = 0; break;
-        case kbCtrlPgDn: target = range - 1; break;
+        case kbUp:
+          --target;
+          break;
+        case kbDown:
+          ++target;
+          break;
+        case kbPgUp:
+          target -= size.y;
+          break;
+        case kbPgDn:
+          target += size.y;
+          break;
+        case kbHome:
+          target = topItem;
+          break;
+        case kbEnd:
+          target = topItem + size.y - 1;
+          break;
+        case kbCtrlPgUp:
+          target = 0;
+          break;
+        case kbCtrlPgDn:
+          target = range - 1;
+          break;
         default:
           if (event.keyDown.charCode == ' ' && range > 0) {
             SelectItem(focused);

@@ -96,9 +96,7 @@ bool TMenuView::Selectable(int index) const {
 
 namespace {
 
-bool ItemEnabled(const TMenuItem& i) {
-  return !i.disabled && (i.subMenu || TView::CommandEnabled(i.command));
-}
+bool ItemEnabled(const TMenuItem& i) { return !i.disabled && (i.subMenu || TView::CommandEnabled(i.command)); }
 
 // The title whose own key (such as Alt-Space for the first menu) is code, or -1.
 int TitleWithKey(const TMenuView& bar, uint16_t code) {
@@ -177,8 +175,9 @@ void TMenuBar::HandleEvent(TEvent& event) {
     }
     case evCommand:
       if (event.message.command == cmMenu) {
-        result = Run(menu && !menu->items.empty() ? std::clamp(menu->deflt, 0, static_cast<int>(menu->items.size()) - 1) : -1,
-                     false, nullptr);
+        result = Run(
+            menu && !menu->items.empty() ? std::clamp(menu->deflt, 0, static_cast<int>(menu->items.size()) - 1) : -1,
+            false, nullptr);
         ran = true;
       }
       break;
@@ -423,7 +422,8 @@ class MenuRun {
     const bool inBar = boxes_.empty();
     if (!inBar && boxes_.size() > 1 && !right) {
       CloseFrom(boxes_.size() - 1);
-    } else if (!inBar && right && t->Selectable(t->current) && t->menu->items[static_cast<size_t>(t->current)].subMenu) {
+    } else if (!inBar && right && t->Selectable(t->current) &&
+               t->menu->items[static_cast<size_t>(t->current)].subMenu) {
       OpenSub(t);
     } else {
       const bool wasOpen = !boxes_.empty();

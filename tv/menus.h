@@ -20,11 +20,11 @@ namespace kade::tv {
 struct TMenu;
 
 struct TMenuItem {
-  std::string name;           // empty with separator false: dropped
+  std::string name;  // empty with separator false: dropped
   uint16_t command = 0;
-  uint16_t keyCode = 0;       // shortcut
+  uint16_t keyCode = 0;  // shortcut
   uint16_t helpCtx = hcNoContext;
-  std::string param;          // the shortcut's text
+  std::string param;  // the shortcut's text
   std::shared_ptr<TMenu> subMenu;
   bool separator = false;
   bool disabled = false;
@@ -35,10 +35,9 @@ struct TMenu {
   int deflt = 0;
 };
 
-TMenuItem MenuItem(std::string name, uint16_t command, uint16_t keyCode = kbNoKey,
-                   uint16_t helpCtx = hcNoContext, std::string param = {});
-TMenuItem SubMenu(std::string name, uint16_t helpCtx, std::vector<TMenuItem> items,
-                  uint16_t keyCode = kbNoKey);
+TMenuItem MenuItem(std::string name, uint16_t command, uint16_t keyCode = kbNoKey, uint16_t helpCtx = hcNoContext,
+                   std::string param = {});
+TMenuItem SubMenu(std::string name, uint16_t helpCtx, std::vector<TMenuItem> items, uint16_t keyCode = kbNoKey);
 TMenuItem MenuLine();
 // Drops the empty items and the separators that separate nothing.
 std::shared_ptr<TMenu> NewMenu(std::vector<TMenuItem> items);

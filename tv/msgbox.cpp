@@ -41,8 +41,8 @@ uint16_t MessageBoxRect(const TRect& r, std::string_view text, uint16_t options)
   }
   d->SelectNext(false);
   uint16_t result = cmCancel;
-  TGroup* host = TProgram::deskTop ? static_cast<TGroup*>(TProgram::deskTop)
-                                   : static_cast<TGroup*>(TProgram::application);
+  TGroup* host =
+      TProgram::deskTop ? static_cast<TGroup*>(TProgram::deskTop) : static_cast<TGroup*>(TProgram::application);
   if (host) {
     if (d->options & ofCentered) {
       d->origin = {(host->size.x - d->size.x) / 2, (host->size.y - d->size.y) / 2};

@@ -13,10 +13,8 @@
 
 namespace kade::tv {
 
-constexpr uint16_t mfWarning = 0x0000, mfError = 0x0001, mfInformation = 0x0002,
-                   mfConfirmation = 0x0003;
-constexpr uint16_t mfYesButton = 0x0100, mfNoButton = 0x0200, mfOKButton = 0x0400,
-                   mfCancelButton = 0x0800;
+constexpr uint16_t mfWarning = 0x0000, mfError = 0x0001, mfInformation = 0x0002, mfConfirmation = 0x0003;
+constexpr uint16_t mfYesButton = 0x0100, mfNoButton = 0x0200, mfOKButton = 0x0400, mfCancelButton = 0x0800;
 constexpr uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton;
 constexpr uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 

@@ -29,8 +29,7 @@ Registry& TheRegistry() {
 void RegisterType(TStreamRec rec) {
   Registry& r = TheRegistry();
   bool knownType = rec.type != std::type_index(typeid(void)) && r.byType.count(rec.type) != 0;
-  if (rec.objType == kNilObjectType || (!rec.build && !rec.store) || r.byNumber.count(rec.objType) != 0 ||
-      knownType)
+  if (rec.objType == kNilObjectType || (!rec.build && !rec.store) || r.byNumber.count(rec.objType) != 0 || knownType)
     RaiseRunError(kRegistrationError, rec.objType);
   if (rec.type != std::type_index(typeid(void))) r.byType.emplace(rec.type, rec.objType);
   uint16_t number = rec.objType;

@@ -65,13 +65,13 @@ std::unique_ptr<T> Downcast(std::unique_ptr<TStreamable> obj) {
 
 // One registered stream type.
 struct TStreamRec {
-  uint16_t objType = 0;                  // the number in the stream (not 0)
-  std::type_index type = typeid(void);   // the C++ type Put recognises (its dynamic type)
+  uint16_t objType = 0;                 // the number in the stream (not 0)
+  std::type_index type = typeid(void);  // the C++ type Put recognises (its dynamic type)
   // Constructs the object from the stream, reading its stored data.
   std::function<std::unique_ptr<TStreamable>(TStream&)> build;
   // Writes the object's data (the type number is already written).
   std::function<void(const TStreamable&, TStream&)> store;
-  std::string name;                      // for messages and tests
+  std::string name;  // for messages and tests
 };
 
 // Registers a stream type. A number that is already registered, a C++ type that is already

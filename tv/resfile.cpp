@@ -71,8 +71,8 @@ void TResourceFile::ReadIndex() {
   if (!s.ok()) return;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
-    bool inside = e.position >= kResourceHeaderSize && e.position <= indexPosition &&
-                  e.size <= indexPosition - e.position;
+    bool inside =
+        e.position >= kResourceHeaderSize && e.position <= indexPosition && e.size <= indexPosition - e.position;
     bool ordered = i == 0 || entries[i - 1].key < e.key;
     if (!inside || !ordered) {
       s.Error(stReadError, 0);

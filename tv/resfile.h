@@ -77,7 +77,7 @@ class TResourceFile {
   std::vector<Entry>::iterator Find(std::string_view key);
 
   std::unique_ptr<TStream> stream_;
-  std::vector<Entry> index_;  // in name order
+  std::vector<Entry> index_;                      // in name order
   uint32_t indexPosition_ = kResourceHeaderSize;  // where the objects end and the index starts
   bool modified_ = false;
 };

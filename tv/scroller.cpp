@@ -168,10 +168,8 @@ void TScrollBar::HandleEvent(TEvent& event) {
 
 TScrollBar* StandardScrollBar(TWindow* window, uint16_t options) {
   TRect r = window->GetExtent();
-  if (options & sbVertical)
-    r = TRect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
-  else
-    r = TRect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
+  if (options & sbVertical) r = TRect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
+  else r = TRect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
   auto* bar = new TScrollBar(r);
   window->Insert(bar);
   if (options & sbHandleKeyboard) bar->options |= ofPostProcess;
@@ -180,8 +178,7 @@ TScrollBar* StandardScrollBar(TWindow* window, uint16_t options) {
 
 // ---- Scroller ------------------------------------------------------------------------------
 
-TScroller::TScroller(const TRect& bounds, TScrollBar* h, TScrollBar* v)
-    : TView(bounds), hScrollBar(h), vScrollBar(v) {
+TScroller::TScroller(const TRect& bounds, TScrollBar* h, TScrollBar* v) : TView(bounds), hScrollBar(h), vScrollBar(v) {
   options |= ofSelectable;
   eventMask |= evBroadcast | evMouseWheel;
 }

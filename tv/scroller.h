@@ -25,8 +25,17 @@ namespace kade::tv {
 class TWindow;
 
 // Parts of a scroll bar, as ScrollStep receives them.
-enum ScrollPart { sbLeftArrow, sbRightArrow, sbPageLeft, sbPageRight, sbUpArrow, sbDownArrow,
-                  sbPageUp, sbPageDown, sbIndicator };
+enum ScrollPart {
+  sbLeftArrow,
+  sbRightArrow,
+  sbPageLeft,
+  sbPageRight,
+  sbUpArrow,
+  sbDownArrow,
+  sbPageUp,
+  sbPageDown,
+  sbIndicator
+};
 
 // Options of StandardScrollBar.
 constexpr uint16_t sbHorizontal = 0x0000, sbVertical = 0x0001, sbHandleKeyboard = 0x0002;

@@ -282,9 +282,7 @@ TPoint TView::MakeLocal(TPoint p) const {
 
 bool TView::MouseInView(TPoint global) const { return GetExtent().Contains(MakeLocal(global)); }
 
-bool TView::ContainsMouse(const TEvent& event) const {
-  return (state & sfVisible) && MouseInView(event.mouse.where);
-}
+bool TView::ContainsMouse(const TEvent& event) const { return (state & sfVisible) && MouseInView(event.mouse.where); }
 
 void TView::HandleEvent(TEvent& event) {
   if (event.what == evMouseDown) {
@@ -369,11 +367,9 @@ bool TView::Focus() {
     if (owner) {
       ok = owner->Focus();
       if (ok) {
-        if (!owner->current || !(owner->current->options & ofValidate) ||
-            owner->current->Valid(cmReleasedFocus))
+        if (!owner->current || !(owner->current->options & ofValidate) || owner->current->Valid(cmReleasedFocus))
           Select();
-        else
-          return false;
+        else return false;
       }
     }
   }
@@ -416,13 +412,9 @@ void TView::ResetCursor() {
   s.SetCursor(g.x, g.y, true, (state & sfCursorIns) != 0);
 }
 
-void TView::SetCursor(int x, int y) {
-  cursor = {x, y};
-}
+void TView::SetCursor(int x, int y) { cursor = {x, y}; }
 
-void TView::ChangeBounds(const TRect& bounds) {
-  SetBounds(bounds);
-}
+void TView::ChangeBounds(const TRect& bounds) { SetBounds(bounds); }
 
 void TView::CalcBounds(TRect& bounds, TPoint delta) {
   bounds = GetBounds();
@@ -502,22 +494,45 @@ void TView::DragView(TEvent& event, uint8_t mode, TRect limits, TPoint minSize, 
       if (!(mode & dmDragGrow)) grow = false;
       TPoint& t = grow ? s : p;
       switch (event.keyDown.keyCode) {
-        case kbLeft: t.x -= 1; break;
-        case kbRight: t.x += 1; break;
-        case kbUp: t.y -= 1; break;
-        case kbDown: t.y += 1; break;
-        case kbCtrlLeft: t.x -= 8; break;
-        case kbCtrlRight: t.x += 8; break;
-        case kbHome: if (!grow) p.x = limits.a.x; break;
-        case kbEnd: if (!grow) p.x = limits.b.x - s.x; break;
-        case kbPgUp: if (!grow) p.y = limits.a.y; break;
-        case kbPgDn: if (!grow) p.y = limits.b.y - s.y; break;
-        case kbEnter: done = true; break;
+        case kbLeft:
+          t.x -= 1;
+          break;
+        case kbRight:
+          t.x += 1;
+          break;
+        case kbUp:
+          t.y -= 1;
+          break;
+        case kbDown:
+          t.y += 1;
+          break;
+        case kbCtrlLeft:
+          t.x -= 8;
+          break;
+        case kbCtrlRight:
+          t.x += 8;
+          break;
+        case kbHome:
+          if (!grow) p.x = limits.a.x;
+          break;
+        case kbEnd:
+          if (!grow) p.x = limits.b.x - s.x;
+          break;
+        case kbPgUp:
+          if (!grow) p.y = limits.a.y;
+          break;
+        case kbPgDn:
+          if (!grow) p.y = limits.b.y - s.y;
+          break;
+        case kbEnter:
+          done = true;
+          break;
         case kbEsc:
           Locate(saved);
           done = true;
           break;
-        default: break;
+        default:
+          break;
       }
       if (!done) moveGrow(p, s);
     }
@@ -626,8 +641,7 @@ void TGroup::ResetCurrent() { SetCurrent(FirstMatch(sfVisible, ofSelectable), no
 TView* TGroup::FirstMatch(uint16_t aState, uint16_t aOptions) {
   for (auto it = views_.rbegin(); it != views_.rend(); ++it) {
     TView* v = *it;
-    if ((v->state & aState) == aState && (v->options & aOptions) == aOptions && !(v->state & sfDisabled))
-      return v;
+    if ((v->state & aState) == aState && (v->options & aOptions) == aOptions && !(v->state & sfDisabled)) return v;
   }
   return nullptr;
 }

@@ -33,26 +33,82 @@ namespace kade::tv {
 
 // The key codes and helpers of the terminal layer, under their names in the framework
 // (kbEsc, AltCode, ...). A name added to platform/term/keys.h gets its line here too.
-using term::kbRightShift; using term::kbLeftShift; using term::kbShift; using term::kbCtrlShift;
-using term::kbAltShift; using term::kbNoKey; using term::kbEsc; using term::kbBack;
-using term::kbTab; using term::kbShiftTab; using term::kbEnter; using term::kbCtrlEnter;
-using term::kbSpace; using term::kbUp; using term::kbDown; using term::kbLeft; using term::kbRight;
-using term::kbHome; using term::kbEnd; using term::kbPgUp; using term::kbPgDn; using term::kbIns;
-using term::kbDel; using term::kbCtrlLeft; using term::kbCtrlRight; using term::kbCtrlHome;
-using term::kbCtrlEnd; using term::kbCtrlPgUp; using term::kbCtrlPgDn; using term::kbCtrlUp;
-using term::kbCtrlDown; using term::kbCtrlIns; using term::kbCtrlDel; using term::kbShiftIns;
-using term::kbShiftDel; using term::kbAltBack; using term::kbF1; using term::kbF2; using term::kbF3;
-using term::kbF4; using term::kbF5; using term::kbF6; using term::kbF7; using term::kbF8;
-using term::kbF9; using term::kbF10; using term::kbF11; using term::kbF12; using term::kbShiftF1;
-using term::kbCtrlF1; using term::kbAltF1; using term::kbCtrlF5; using term::kbAltF3;
-using term::kbShiftF5; using term::kbAltF5; using term::kbShiftF6; using term::kbAltSpace;
-using term::kbAltMinus; using term::kbAltEqual; using term::AltCode; using term::AltChar;
-using term::CtrlCode; using term::ScanCodeOf;
+using term::AltChar;
+using term::AltCode;
+using term::CtrlCode;
+using term::kbAltBack;
+using term::kbAltEqual;
+using term::kbAltF1;
+using term::kbAltF3;
+using term::kbAltF5;
+using term::kbAltMinus;
+using term::kbAltShift;
+using term::kbAltSpace;
+using term::kbBack;
+using term::kbCtrlDel;
+using term::kbCtrlDown;
+using term::kbCtrlEnd;
+using term::kbCtrlEnter;
+using term::kbCtrlF1;
+using term::kbCtrlF5;
+using term::kbCtrlHome;
+using term::kbCtrlIns;
+using term::kbCtrlLeft;
+using term::kbCtrlPgDn;
+using term::kbCtrlPgUp;
+using term::kbCtrlRight;
+using term::kbCtrlShift;
+using term::kbCtrlUp;
+using term::kbDel;
+using term::kbDown;
+using term::kbEnd;
+using term::kbEnter;
+using term::kbEsc;
+using term::kbF1;
+using term::kbF10;
+using term::kbF11;
+using term::kbF12;
+using term::kbF2;
+using term::kbF3;
+using term::kbF4;
+using term::kbF5;
+using term::kbF6;
+using term::kbF7;
+using term::kbF8;
+using term::kbF9;
+using term::kbHome;
+using term::kbIns;
+using term::kbLeft;
+using term::kbLeftShift;
+using term::kbNoKey;
+using term::kbPgDn;
+using term::kbPgUp;
+using term::kbRight;
+using term::kbRightShift;
+using term::kbShift;
+using term::kbShiftDel;
+using term::kbShiftF1;
+using term::kbShiftF5;
+using term::kbShiftF6;
+using term::kbShiftIns;
+using term::kbShiftTab;
+using term::kbSpace;
+using term::kbTab;
+using term::kbUp;
+using term::ScanCodeOf;
 
 struct TPoint {
   int x = 0, y = 0;
-  TPoint& operator+=(const TPoint& p) { x += p.x; y += p.y; return *this; }
-  TPoint& operator-=(const TPoint& p) { x -= p.x; y -= p.y; return *this; }
+  TPoint& operator+=(const TPoint& p) {
+    x += p.x;
+    y += p.y;
+    return *this;
+  }
+  TPoint& operator-=(const TPoint& p) {
+    x -= p.x;
+    y -= p.y;
+    return *this;
+  }
   friend TPoint operator+(TPoint a, const TPoint& b) { return a += b; }
   friend TPoint operator-(TPoint a, const TPoint& b) { return a -= b; }
   bool operator==(const TPoint&) const = default;
@@ -63,8 +119,20 @@ struct TRect {
   TRect() = default;
   TRect(int ax, int ay, int bx, int by) : a{ax, ay}, b{bx, by} {}
   TRect(TPoint p1, TPoint p2) : a(p1), b(p2) {}
-  TRect& Move(int dx, int dy) { a.x += dx; a.y += dy; b.x += dx; b.y += dy; return *this; }
-  TRect& Grow(int dx, int dy) { a.x -= dx; a.y -= dy; b.x += dx; b.y += dy; return *this; }
+  TRect& Move(int dx, int dy) {
+    a.x += dx;
+    a.y += dy;
+    b.x += dx;
+    b.y += dy;
+    return *this;
+  }
+  TRect& Grow(int dx, int dy) {
+    a.x -= dx;
+    a.y -= dy;
+    b.x += dx;
+    b.y += dy;
+    return *this;
+  }
   TRect& Intersect(const TRect& r);
   TRect& Union(const TRect& r);
   bool Contains(const TPoint& p) const { return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y; }
@@ -73,9 +141,8 @@ struct TRect {
 };
 
 // ---- Events ----
-constexpr uint16_t evNothing = 0x0000, evMouseDown = 0x0001, evMouseUp = 0x0002,
-                   evMouseMove = 0x0004, evMouseAuto = 0x0008, evKeyDown = 0x0010,
-                   evCommand = 0x0100, evBroadcast = 0x0200;
+constexpr uint16_t evNothing = 0x0000, evMouseDown = 0x0001, evMouseUp = 0x0002, evMouseMove = 0x0004,
+                   evMouseAuto = 0x0008, evKeyDown = 0x0010, evCommand = 0x0100, evBroadcast = 0x0200;
 constexpr uint16_t evMouse = 0x000F, evKeyboard = 0x0010, evMessage = 0xFF00;
 // A turn of the mouse wheel (mouse.wheel: -1 up, +1 down); it goes to the view under the
 // mouse, like a click, but is no button event.
@@ -87,11 +154,11 @@ constexpr uint8_t mbLeftButton = 0x01, mbRightButton = 0x02, mbMiddleButton = 0x
 struct TEvent {
   uint16_t what = evNothing;
   struct {
-    TPoint where;          // global (screen) cell
-    uint8_t buttons = 0;   // mb* bits held
+    TPoint where;         // global (screen) cell
+    uint8_t buttons = 0;  // mb* bits held
     bool doubleClick = false;
     uint8_t shift = 0;
-    int8_t wheel = 0;      // evMouseWheel: -1 up, +1 down
+    int8_t wheel = 0;  // evMouseWheel: -1 up, +1 down
   } mouse;
   struct {
     uint16_t keyCode = 0;
@@ -107,23 +174,25 @@ struct TEvent {
 
 // ---- Commands ----
 // Standard commands keep the classic numbers.
-constexpr uint16_t cmValid = 0, cmQuit = 1, cmError = 2, cmMenu = 3, cmClose = 4, cmZoom = 5,
-                   cmResize = 6, cmNext = 7, cmPrev = 8, cmHelp = 9, cmOK = 10, cmCancel = 11,
-                   cmYes = 12, cmNo = 13, cmDefault = 14, cmTile = 25, cmCascade = 26,
-                   cmDosShell = 36;
+constexpr uint16_t cmValid = 0, cmQuit = 1, cmError = 2, cmMenu = 3, cmClose = 4, cmZoom = 5, cmResize = 6, cmNext = 7,
+                   cmPrev = 8, cmHelp = 9, cmOK = 10, cmCancel = 11, cmYes = 12, cmNo = 13, cmDefault = 14, cmTile = 25,
+                   cmCascade = 26, cmDosShell = 36;
 // Broadcasts of the framework.
-constexpr uint16_t cmReceivedFocus = 50, cmReleasedFocus = 51, cmCommandSetChanged = 52,
-                   cmScrollBarChanged = 53, cmScrollBarClicked = 54, cmSelectWindowNum = 55,
-                   cmListItemSelected = 56, cmRecordHistory = 60, cmGrabDefault = 61,
-                   cmReleaseDefault = 62;
+constexpr uint16_t cmReceivedFocus = 50, cmReleasedFocus = 51, cmCommandSetChanged = 52, cmScrollBarChanged = 53,
+                   cmScrollBarClicked = 54, cmSelectWindowNum = 55, cmListItemSelected = 56, cmRecordHistory = 60,
+                   cmGrabDefault = 61, cmReleaseDefault = 62;
 
 // The commands 0-255 can be switched off; higher numbers are always on.
 class TCommandSet {
  public:
   TCommandSet() { bits_.set(); }
   bool Has(uint16_t cmd) const { return cmd > 255 || bits_.test(cmd); }
-  void Enable(uint16_t cmd) { if (cmd <= 255) bits_.set(cmd); }
-  void Disable(uint16_t cmd) { if (cmd <= 255) bits_.reset(cmd); }
+  void Enable(uint16_t cmd) {
+    if (cmd <= 255) bits_.set(cmd);
+  }
+  void Disable(uint16_t cmd) {
+    if (cmd <= 255) bits_.reset(cmd);
+  }
   bool operator==(const TCommandSet&) const = default;
 
  private:
@@ -134,9 +203,7 @@ class TCommandSet {
 // Entry n (1-based) is palette[n - 1]; a view's colour index maps through its palette to
 // an index of its owner's, and so on up to the application's, which holds attributes.
 using TPalette = std::string;
-inline TPalette MakePalette(std::initializer_list<uint8_t> entries) {
-  return TPalette(entries.begin(), entries.end());
-}
+inline TPalette MakePalette(std::initializer_list<uint8_t> entries) { return TPalette(entries.begin(), entries.end()); }
 
 // ---- Draw buffer ----
 // One row of cells. In MoveCStr, '~' switches between the low (normal) and high (hot key)
@@ -164,17 +231,16 @@ int CStrLen(std::string_view s);
 char HotKey(std::string_view s);
 
 // ---- State, options, grow and drag modes ----
-constexpr uint16_t sfVisible = 0x001, sfCursorVis = 0x002, sfCursorIns = 0x004, sfShadow = 0x008,
-                   sfActive = 0x010, sfSelected = 0x020, sfFocused = 0x040, sfDragging = 0x080,
-                   sfDisabled = 0x100, sfModal = 0x200, sfDefault = 0x400, sfExposed = 0x800;
-constexpr uint16_t ofSelectable = 0x001, ofTopSelect = 0x002, ofFirstClick = 0x004,
-                   ofFramed = 0x008, ofPreProcess = 0x010, ofPostProcess = 0x020,
-                   ofBuffered = 0x040, ofTileable = 0x080, ofCenterX = 0x100, ofCenterY = 0x200,
-                   ofCentered = 0x300, ofValidate = 0x400;
-constexpr uint8_t gfGrowLoX = 0x01, gfGrowLoY = 0x02, gfGrowHiX = 0x04, gfGrowHiY = 0x08,
-                  gfGrowAll = 0x0F, gfGrowRel = 0x10;
-constexpr uint8_t dmDragMove = 0x01, dmDragGrow = 0x02, dmLimitLoX = 0x10, dmLimitLoY = 0x20,
-                  dmLimitHiX = 0x40, dmLimitHiY = 0x80, dmLimitAll = 0xF0;
+constexpr uint16_t sfVisible = 0x001, sfCursorVis = 0x002, sfCursorIns = 0x004, sfShadow = 0x008, sfActive = 0x010,
+                   sfSelected = 0x020, sfFocused = 0x040, sfDragging = 0x080, sfDisabled = 0x100, sfModal = 0x200,
+                   sfDefault = 0x400, sfExposed = 0x800;
+constexpr uint16_t ofSelectable = 0x001, ofTopSelect = 0x002, ofFirstClick = 0x004, ofFramed = 0x008,
+                   ofPreProcess = 0x010, ofPostProcess = 0x020, ofBuffered = 0x040, ofTileable = 0x080,
+                   ofCenterX = 0x100, ofCenterY = 0x200, ofCentered = 0x300, ofValidate = 0x400;
+constexpr uint8_t gfGrowLoX = 0x01, gfGrowLoY = 0x02, gfGrowHiX = 0x04, gfGrowHiY = 0x08, gfGrowAll = 0x0F,
+                  gfGrowRel = 0x10;
+constexpr uint8_t dmDragMove = 0x01, dmDragGrow = 0x02, dmLimitLoX = 0x10, dmLimitLoY = 0x20, dmLimitHiX = 0x40,
+                  dmLimitHiY = 0x80, dmLimitAll = 0xF0;
 constexpr uint16_t hcNoContext = 0, hcDragging = 1;
 
 class TGroup;
@@ -273,8 +339,8 @@ class TView : public TStreamable {
 
   static TCommandSet curCommandSet;
   static bool commandSetChanged;
-  static bool showMarkers;            // monochrome: markers instead of colours
-  static uint8_t errorAttr;           // a colour index that maps to nothing
+  static bool showMarkers;   // monochrome: markers instead of colours
+  static uint8_t errorAttr;  // a colour index that maps to nothing
   static constexpr uint8_t shadowAttr = 0x08;
   static TPoint shadowSize;
   static TView* theTopView;

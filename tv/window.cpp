@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace kade::tv {
 
 TPoint TWindow::minWinSize = {16, 6};

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -86,8 +86,8 @@ std::string HostCwd() {
 
 bool UnderRoot(const std::string& path, const std::string& root) {
   if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
+  return path == root ||
+         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 // The drive whose folder holds the host path (the longest match), or 0.
@@ -136,8 +136,8 @@ std::optional<std::string> LookUp(const std::string& dir, const std::string& nam
 }
 
 struct Parsed {
-  std::string base;                    // host folder the components start from
-  std::string root;                    // the walk never goes above this
+  std::string base;                     // host folder the components start from
+  std::string root;                     // the walk never goes above this
   std::vector<std::string> components;  // may be empty
 };
 
@@ -339,31 +339,45 @@ std::string RefusedEntry(std::string_view name) {
 
 uint16_t ErrnoToDos(int err) {
   switch (err) {
-    case 0: return kOk;
-    case ENOENT: return kFileNotFound;
+    case 0:
+      return kOk;
+    case ENOENT:
+      return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return kPathNotFound;
+    case ELOOP:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyFiles;
+    case ENFILE:
+      return kTooManyFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
     case ETXTBSY:
-    case EBUSY: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    case EINVAL: return kInvalidFunction;
-    case EXDEV: return 17;
-    case ENOTEMPTY: return 16;
-    case EROFS: return kWriteProtected;
+    case EBUSY:
+      return kAccessDenied;
+    case EBADF:
+      return kInvalidHandle;
+    case EINVAL:
+      return kInvalidFunction;
+    case EXDEV:
+      return 17;
+    case ENOTEMPTY:
+      return 16;
+    case EROFS:
+      return kWriteProtected;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-    case EPIPE: return kWriteFault;
-    case EIO: return kReadFault;
-    case EAGAIN: return kLockViolation;
-    default: return kAccessDenied;
+    case EPIPE:
+      return kWriteFault;
+    case EIO:
+      return kReadFault;
+    case EAGAIN:
+      return kLockViolation;
+    default:
+      return kAccessDenied;
   }
 }
 
@@ -556,10 +570,17 @@ uint16_t Open(std::string_view name, uint8_t mode, int& handle, Links links) {
   handle = 0;
   int flags;
   switch (mode & 0x07) {
-    case 0: flags = O_RDONLY; break;
-    case 1: flags = O_WRONLY; break;
-    case 2: flags = O_RDWR; break;
-    default: return kInvalidAccess;
+    case 0:
+      flags = O_RDONLY;
+      break;
+    case 1:
+      flags = O_WRONLY;
+      break;
+    case 2:
+      flags = O_RDWR;
+      break;
+    default:
+      return kInvalidAccess;
   }
   std::string host;
   if (uint16_t rc = ResolveExisting(name, host)) return rc;
@@ -579,8 +600,8 @@ uint16_t Open(std::string_view name, uint8_t mode, int& handle, Links links) {
   if (fd < 0) return errno == ELOOP ? kAccessDenied : ErrnoToDos(errno);
   // What was opened is what was checked, and a regular file: reads and writes block again.
   struct stat opened {};
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
-      opened.st_dev != st.st_dev || fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_NOFOLLOW)) != 0) {
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev ||
+      fcntl(fd, F_SETFL, flags & ~(O_NONBLOCK | O_NOFOLLOW)) != 0) {
     ::close(fd);
     return kAccessDenied;
   }
@@ -633,14 +654,15 @@ uint16_t OpenLockFile(std::string_view name, int& handle) {
 bool IsSameFile(std::string_view name, int handle, Links links) {
   std::string host;
   if (ResolveExisting(name, host) != kOk) return false;
-  struct stat named {}, open {};
+  struct stat named {
+  }, open{};
   const int got = links == Links::kFollow ? stat(host.c_str(), &named) : lstat(host.c_str(), &named);
-  return got == 0 && fstat(handle, &open) == 0 && named.st_ino == open.st_ino &&
-         named.st_dev == open.st_dev;
+  return got == 0 && fstat(handle, &open) == 0 && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
 }
 
 bool SameFile(int a, int b) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_ino == second.st_ino &&
          first.st_dev == second.st_dev;
 }

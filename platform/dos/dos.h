@@ -87,8 +87,8 @@ struct DirEntry {
   std::string hostPath;  // where it really is
   uint8_t attr = 0;      // read-only = no write permission; directories 0x10; files 0x20
   uint32_t size = 0;
-  uint16_t time = 0;     // DOS packed time (hours << 11 | minutes << 5 | seconds / 2)
-  uint16_t date = 0;     // DOS packed date ((year - 1980) << 9 | month << 5 | day)
+  uint16_t time = 0;  // DOS packed time (hours << 11 | minutes << 5 | seconds / 2)
+  uint16_t date = 0;  // DOS packed date ((year - 1980) << 9 | month << 5 | day)
 };
 
 // True for a name that is a valid DOS 8.3 name (up to 8 + 3 characters, no blanks or

@@ -4,9 +4,9 @@
 // terminal back end (platform/term) shows it by sending only the cells that changed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 #include "platform/screen/cp437.h"

@@ -3,10 +3,9 @@
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
-#include <ncursesw/curses.h>
-
 #include <fcntl.h>
 #include <langinfo.h>
+#include <ncursesw/curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -211,7 +210,7 @@ struct CursesTerminal::Impl {
   FILE* heldStderr = nullptr;
   int savedStderr = -1;
   std::unique_ptr<FrameWriter> writer;
-  std::string glyphs[256];  // what each CP437 character is sent as
+  std::string glyphs[256];    // what each CP437 character is sent as
   bool skipLastCell = false;  // the bottom right cell would scroll the screen
 };
 

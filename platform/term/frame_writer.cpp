@@ -156,7 +156,9 @@ void FrameWriter::Put(std::string_view character) {
 
 void FrameWriter::ShowCursor(int visibility) {
   if (visibility == cursor_) return;
-  const std::string& capability = visibility == 0 ? caps_.civis : visibility == 2 && !caps_.cvvis.empty() ? caps_.cvvis : caps_.cnorm;
+  const std::string& capability = visibility == 0                           ? caps_.civis
+                                  : visibility == 2 && !caps_.cvvis.empty() ? caps_.cvvis
+                                                                            : caps_.cnorm;
   Emit(capability);
   cursor_ = visibility;
 }

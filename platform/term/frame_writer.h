@@ -13,17 +13,17 @@ namespace kade::term {
 
 // The capability strings FrameWriter uses; an empty one is a capability the terminal lacks.
 struct FrameCapabilities {
-  std::string cup;    // cursor address, parameters row and column
-  std::string cuf;    // cursor right by a count
-  std::string cub;    // cursor left by a count
+  std::string cup;                     // cursor address, parameters row and column
+  std::string cuf;                     // cursor right by a count
+  std::string cub;                     // cursor left by a count
   std::string cuf1, cub1, cud1, cuu1;  // one cell right, left, down, up
-  std::string hpa, vpa;  // to a column, to a row of the same column
-  std::string cr;        // to the first column
-  std::string ech;       // erase a count of cells from the cursor, which stays
-  bool bce = false;      // erased cells take the background colour in force
-  std::string setaf;  // foreground colour
-  std::string setab;  // background colour
-  std::string sgr0;   // all attributes off
+  std::string hpa, vpa;                // to a column, to a row of the same column
+  std::string cr;                      // to the first column
+  std::string ech;                     // erase a count of cells from the cursor, which stays
+  bool bce = false;                    // erased cells take the background colour in force
+  std::string setaf;                   // foreground colour
+  std::string setab;                   // background colour
+  std::string sgr0;                    // all attributes off
   std::string bold, rev, smul;
   std::string civis, cnorm, cvvis;  // cursor hidden, normal, very visible
   std::string clear;                // clear the screen

@@ -46,28 +46,45 @@ enum Cursor { kUp, kDown, kRight, kLeft, kHome, kEnd, kIns, kDel, kPgUp, kPgDn }
 uint16_t CursorKey(Cursor c, uint8_t shift) {
   bool ctrl = shift & kbCtrlShift, alt = shift & kbAltShift;
   switch (c) {
-    case kUp: return alt ? 0x9800 : ctrl ? kbCtrlUp : kbUp;
-    case kDown: return alt ? 0xA000 : ctrl ? kbCtrlDown : kbDown;
-    case kRight: return alt ? 0x9D00 : ctrl ? kbCtrlRight : kbRight;
-    case kLeft: return alt ? 0x9B00 : ctrl ? kbCtrlLeft : kbLeft;
-    case kHome: return alt ? 0x9700 : ctrl ? kbCtrlHome : kbHome;
-    case kEnd: return alt ? 0x9F00 : ctrl ? kbCtrlEnd : kbEnd;
-    case kPgUp: return alt ? 0x9900 : ctrl ? kbCtrlPgUp : kbPgUp;
-    case kPgDn: return alt ? 0xA100 : ctrl ? kbCtrlPgDn : kbPgDn;
-    case kIns: return ctrl ? kbCtrlIns : (shift & kbShift) ? kbShiftIns : kbIns;
-    case kDel: return ctrl ? kbCtrlDel : (shift & kbShift) ? kbShiftDel : kbDel;
+    case kUp:
+      return alt ? 0x9800 : ctrl ? kbCtrlUp : kbUp;
+    case kDown:
+      return alt ? 0xA000 : ctrl ? kbCtrlDown : kbDown;
+    case kRight:
+      return alt ? 0x9D00 : ctrl ? kbCtrlRight : kbRight;
+    case kLeft:
+      return alt ? 0x9B00 : ctrl ? kbCtrlLeft : kbLeft;
+    case kHome:
+      return alt ? 0x9700 : ctrl ? kbCtrlHome : kbHome;
+    case kEnd:
+      return alt ? 0x9F00 : ctrl ? kbCtrlEnd : kbEnd;
+    case kPgUp:
+      return alt ? 0x9900 : ctrl ? kbCtrlPgUp : kbPgUp;
+    case kPgDn:
+      return alt ? 0xA100 : ctrl ? kbCtrlPgDn : kbPgDn;
+    case kIns:
+      return ctrl ? kbCtrlIns : (shift & kbShift) ? kbShiftIns : kbIns;
+    case kDel:
+      return ctrl ? kbCtrlDel : (shift & kbShift) ? kbShiftDel : kbDel;
   }
   return 0;
 }
 
 KeyPress ControlByte(uint8_t b) {
   switch (b) {
-    case 0x0D: return {kbEnter, 0x0D, 0};
-    case 0x0A: return {kbCtrlEnter, 0x0A, kbCtrlShift};
-    case 0x09: return {kbTab, 0x09, 0};
-    case 0x08: case 0x7F: return {kbBack, 0x08, 0};
-    case 0x1B: return {kbEsc, 0x1B, 0};
-    default: break;
+    case 0x0D:
+      return {kbEnter, 0x0D, 0};
+    case 0x0A:
+      return {kbCtrlEnter, 0x0A, kbCtrlShift};
+    case 0x09:
+      return {kbTab, 0x09, 0};
+    case 0x08:
+    case 0x7F:
+      return {kbBack, 0x08, 0};
+    case 0x1B:
+      return {kbEsc, 0x1B, 0};
+    default:
+      break;
   }
   if (b >= 1 && b <= 26) return {CtrlCode(static_cast<char>('A' + b - 1)), b, kbCtrlShift};
   return {0, 0, 0};
@@ -214,12 +231,18 @@ const Sequence* FindSequence(Introducer introducer, int number, char final) {
 KeyPress KeyOf(const Sequence& s, uint8_t modifiers) {
   const uint8_t shift = s.shift | modifiers;
   switch (s.kind) {
-    case kCursor: return {CursorKey(static_cast<Cursor>(s.key), shift), 0, shift};
-    case kRxvtArrow: return {CursorKey(static_cast<Cursor>(s.key), s.shift), 0, s.shift};
-    case kFunction: return {FunctionKey(s.key, shift), 0, shift};
-    case kBackTab: return {kbShiftTab, 0, kbLeftShift};
-    case kKeypadEnter: return {kbEnter, 0x0D, 0};
-    case kKeypadChar: return PlainChar(s.key);
+    case kCursor:
+      return {CursorKey(static_cast<Cursor>(s.key), shift), 0, shift};
+    case kRxvtArrow:
+      return {CursorKey(static_cast<Cursor>(s.key), s.shift), 0, s.shift};
+    case kFunction:
+      return {FunctionKey(s.key, shift), 0, shift};
+    case kBackTab:
+      return {kbShiftTab, 0, kbLeftShift};
+    case kKeypadEnter:
+      return {kbEnter, 0x0D, 0};
+    case kKeypadChar:
+      return PlainChar(s.key);
   }
   return {};
 }
@@ -300,8 +323,7 @@ MouseReport SgrMouse(int b, int x, int y, bool release) {
 
 }  // namespace
 
-int InputDecoder::DecodeSequence(size_t at, KeyPress& key, MouseReport& mouse, bool& isMouse,
-                                 bool& ignore) {
+int InputDecoder::DecodeSequence(size_t at, KeyPress& key, MouseReport& mouse, bool& isMouse, bool& ignore) {
   const std::string& p = pending_;
   size_t n = p.size() - at;
   isMouse = false;

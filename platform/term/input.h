@@ -22,8 +22,8 @@ struct KeyPress {
 
 struct MouseReport {
   enum Action : uint8_t { kPress, kRelease, kMotion, kWheelUp, kWheelDown };
-  int x = 0, y = 0;     // 0-based cell
-  uint8_t button = 0;   // 0 left, 1 middle, 2 right, 3 none
+  int x = 0, y = 0;    // 0-based cell
+  uint8_t button = 0;  // 0 left, 1 middle, 2 right, 3 none
   Action action = kPress;
   uint8_t shift = 0;
   bool operator==(const MouseReport&) const = default;

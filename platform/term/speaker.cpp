@@ -10,7 +10,9 @@ void BellSpeaker::NoSound() {
 }
 
 void BellSpeaker::Delay(unsigned ms) {
-  struct timespec ts {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  struct timespec ts {
+    static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L
+  };
   while (nanosleep(&ts, &ts) != 0) {
   }
 }

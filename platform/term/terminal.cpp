@@ -8,8 +8,7 @@ namespace kade::term {
 
 std::string SmallTerminalNotice(int columns, int rows) {
   std::string text = "Please make the window at least " + std::to_string(kMinColumns) + " x " +
-                     std::to_string(kMinRows) + " (now " + std::to_string(columns) + " x " +
-                     std::to_string(rows) + ")";
+                     std::to_string(kMinRows) + " (now " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
   if (columns >= 0 && text.size() > static_cast<size_t>(columns)) text.resize(static_cast<size_t>(columns));
   return text;
 }

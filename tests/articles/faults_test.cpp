@@ -1,16 +1,15 @@
 // The batch jobs under real faults, on real files and processes: two imports at once, links
 // planted where a table is built, a kill between the two renames of a table's move.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -65,7 +64,7 @@ class FaultsTest : public ::testing::Test {
   }
   // Waits (at most 60 s) until `path` exists or the program has ended.
   static bool WaitFor(const std::string& path, test::RunningProgram& program) {
-    for (auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end; ) {
+    for (auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end;) {
       if (fs::exists(fs::symlink_status(path))) return true;
       if (!program.Running()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -320,7 +319,8 @@ TEST_F(FaultsTest, ASignalDuringAPacedImportEndsItWithExitCode1AndTheOldTable) {
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_EQ(run.out, "");
     const std::string name = SignalName(sig);
-    EXPECT_NE(run.err.find("kademgr: stopped by " + name + "; DBF001 was left as it was\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kademgr: stopped by " + name + "; DBF001 was left as it was\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(test::ReadFile(File("DBF001.DBF")), oldTable);
     EXPECT_EQ(test::ReadFile(File("DBF001.DBT")), oldMemo);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
@@ -392,8 +392,8 @@ LimitedRun RunLimited(const std::string& dir, const std::string& program, const 
   pid_t child = fork();
   if (child == 0) {
     int outFd = out == "closed pipe" ? pipeFds[1]
-                : out == "/dev/full"  ? open("/dev/full", O_WRONLY)
-                                      : open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                : out == "/dev/full" ? open("/dev/full", O_WRONLY)
+                                     : open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int errFd = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int in = open("/dev/null", O_RDONLY);
     if (outFd < 0 || errFd < 0 || in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0 ||
@@ -464,12 +464,14 @@ TEST_F(FaultsTest, AFileSizeLimitAndAClosedOutputAreWriteFailures) {
 TEST(BatchStop, ASignalHaltIsAFailureWithASentence) {
   testing::internal::CaptureStderr();
   int code = RunBatchJob(
-      "kadeext", [] () -> int { throw SignalHalt(SIGHUP); }, [](const RunError&) { return std::string("failed"); },
+      "kadeext", []() -> int { throw SignalHalt(SIGHUP); }, [](const RunError&) { return std::string("failed"); },
       [] { return std::string("DBF001.CVT was left as it was"); });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "kadeext: stopped by SIGHUP; DBF001.CVT was left as it was\n");
   // Other halts pass on.
-  EXPECT_THROW(RunBatchJob("kademgr", [] () -> int { Halt(0); }, [](const RunError&) { return std::string(); }), RunError);
+  EXPECT_THROW(RunBatchJob(
+                   "kademgr", []() -> int { Halt(0); }, [](const RunError&) { return std::string(); }),
+               RunError);
 }
 
 // A door folder whose path is longer than the host can open files under: the programs say
@@ -498,7 +500,7 @@ TEST_F(FaultsTest, AWorkingFolderWithATooLongPathIsNamedAsSuch) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(test::ReadFile(err).find(std::string(program) + ": the path of the working folder is too long for this "
-                                                               "system (5"),
+                                                              "system (5"),
               std::string::npos)
         << test::ReadFile(err);
   }

@@ -3,9 +3,9 @@
 #include "articles/import.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -280,8 +280,9 @@ TEST_F(ImportTest, StoppedImportKeepsEveryOldTableAndLeavesNoAsideFiles) {
   Write("DBF001.TXT", "A\r\nB\r\n1\r\nOld 1\r\n@\r\n");
   Write("DBF002.TXT", "A\r\nB\r\n1\r\nOld 2\r\n@\r\n");
   ASSERT_EQ(ImportAllTextFiles(quiet_), 2u);
-  const std::vector<std::string> before = {test::ReadFile(dir_.File("DBF001.DBF")), test::ReadFile(dir_.File("DBF001.DBT")),
-                                           test::ReadFile(dir_.File("DBF002.DBF")), test::ReadFile(dir_.File("DBF002.DBT"))};
+  const std::vector<std::string> before = {
+      test::ReadFile(dir_.File("DBF001.DBF")), test::ReadFile(dir_.File("DBF001.DBT")),
+      test::ReadFile(dir_.File("DBF002.DBF")), test::ReadFile(dir_.File("DBF002.DBT"))};
   std::string many;
   for (int i = 0; i < 50; ++i) many += "A\r\nB\r\n1\r\nNew " + std::to_string(i) + "\r\n@\r\n";
   Write("DBF001.TXT", many);
@@ -289,11 +290,12 @@ TEST_F(ImportTest, StoppedImportKeepsEveryOldTableAndLeavesNoAsideFiles) {
 
   StoppingProgress stopping(10);
   EXPECT_EQ(ImportAllTextFiles(stopping), 0u) << "nothing was imported completely";
-  EXPECT_EQ((std::vector<std::string>{test::ReadFile(dir_.File("DBF001.DBF")), test::ReadFile(dir_.File("DBF001.DBT")),
-                                      test::ReadFile(dir_.File("DBF002.DBF")), test::ReadFile(dir_.File("DBF002.DBT"))}),
-            before);
+  EXPECT_EQ(
+      (std::vector<std::string>{test::ReadFile(dir_.File("DBF001.DBF")), test::ReadFile(dir_.File("DBF001.DBT")),
+                                test::ReadFile(dir_.File("DBF002.DBF")), test::ReadFile(dir_.File("DBF002.DBT"))}),
+      before);
   EXPECT_EQ(Files(), (std::vector<std::string>{"DBF001.DBF", "DBF001.DBT", "DBF001.TXT", "DBF002.DBF", "DBF002.DBT",
-                                                "DBF002.TXT"}));
+                                               "DBF002.TXT"}));
   StoppingProgress single(3);
   TableReport report = ImportTextFile("DBF002", single);
   EXPECT_TRUE(report.stopped);
@@ -326,7 +328,9 @@ TEST_F(ImportTest, ImportedTablesReadTheSameInDbfread) {
       "TRANSFER4,TRANSFER5,GIFNAME,ARTICLENO,WARRANTY,SELL_PRICE,STORAGE,TAX,VALUTA,KADETYPE,"
       "RECORD_ID\n"
       "'Box of ten\\r\\nLabels included\\r\\n'|'DISKS'|'Floppy disks'|7.25|0.0|0.0|-1.0|0.0|-1.0|-1.0|"
-      "-1.0|'DISKS.GIF'|'FD-10'|24|'12.50'|40|17.5|'$'|'MEMO'|'" + rows[0].recordId + "'\n"
+      "-1.0|'DISKS.GIF'|'FD-10'|24|'12.50'|40|17.5|'$'|'MEMO'|'" +
+      rows[0].recordId +
+      "'\n"
       "None|'CABLES'|''|0.0|0.0|0.0|-1.0|-1.0|-1.0|-1.0|-1.0|''|''|-1|'4.00'|0|-1.0|'$'|'MEMO'|'" +
       rows[1].recordId + "'\n";
   EXPECT_EQ(test::ReadFile(dir_.File("dump.txt")), expected);
@@ -382,7 +386,8 @@ TEST_F(ImportTest, NothingAtAnAsideNameIsWrittenThroughOrMovedIntoPlace) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " at " + aside);
       test::WriteFile(victim, "precious");
-      const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF")), oldMemo = test::ReadFile(dir_.File("DBF001.DBT"));
+      const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF")),
+                        oldMemo = test::ReadFile(dir_.File("DBF001.DBT"));
       c.plant(dir_.File(aside));
       if (c.refused) {
         std::string sentence = Refusal([&] { ImportTextFile("DBF001", quiet_); });
@@ -399,7 +404,8 @@ TEST_F(ImportTest, NothingAtAnAsideNameIsWrittenThroughOrMovedIntoPlace) {
       EXPECT_EQ(test::ReadFile(victim), "precious");
       EXPECT_FALSE(fs::exists(nowhere));
       EXPECT_EQ(Files(), (std::vector<std::string>{"DBF001.DBF", "DBF001.DBT", "DBF001.TXT"}));
-      for (const char* table : {"DBF001.DBF", "DBF001.DBT"}) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.File(table))));
+      for (const char* table : {"DBF001.DBF", "DBF001.DBT"})
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.File(table))));
     }
   }
 }
@@ -411,7 +417,8 @@ TEST_F(ImportTest, AMoveStoppedHalfWayIsFinishedOrRefusedByTheNextJob) {
   test::WriteFile(built.File("DBF001.TXT"), "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\nNew line\r\n@\r\n");
   built.ChangeInto();
   ImportTextFile("DBF001", quiet_);
-  const std::string newTable = test::ReadFile(built.File("DBF001.DBF")), newMemo = test::ReadFile(built.File("DBF001.DBT"));
+  const std::string newTable = test::ReadFile(built.File("DBF001.DBF")),
+                    newMemo = test::ReadFile(built.File("DBF001.DBT"));
   dir_.ChangeInto();
 
   enum Stop { kMemoMoved, kNothingMoved, kMemoLost, kLinkedTable, kFolderAtNew, kPipeAtNew };
@@ -425,16 +432,31 @@ TEST_F(ImportTest, AMoveStoppedHalfWayIsFinishedOrRefusedByTheNextJob) {
       fs::remove(dir_.File("DBF001.TXT"));  // the next job must not simply build the table anew
       const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF"));
       switch (stop) {
-        case kMemoMoved: Write("DBF001.DBT", newMemo); Write("~DBF001.NEW", newTable); break;
-        case kNothingMoved: Write("~DBF001.DBT", newMemo); Write("~DBF001.NEW", newTable); break;
-        case kMemoLost: fs::remove(dir_.File("DBF001.DBT")); Write("~DBF001.NEW", newTable); break;
+        case kMemoMoved:
+          Write("DBF001.DBT", newMemo);
+          Write("~DBF001.NEW", newTable);
+          break;
+        case kNothingMoved:
+          Write("~DBF001.DBT", newMemo);
+          Write("~DBF001.NEW", newTable);
+          break;
+        case kMemoLost:
+          fs::remove(dir_.File("DBF001.DBT"));
+          Write("~DBF001.NEW", newTable);
+          break;
         case kLinkedTable:
           Write("DBF001.DBT", newMemo);
           Write("elsewhere", newTable);
           fs::create_symlink(dir_.File("elsewhere"), dir_.File("~DBF001.NEW"));
           break;
-        case kFolderAtNew: Write("DBF001.DBT", newMemo); fs::create_directory(dir_.File("~DBF001.NEW")); break;
-        case kPipeAtNew: Write("DBF001.DBT", newMemo); ASSERT_EQ(mkfifo(dir_.File("~DBF001.NEW").c_str(), 0600), 0); break;
+        case kFolderAtNew:
+          Write("DBF001.DBT", newMemo);
+          fs::create_directory(dir_.File("~DBF001.NEW"));
+          break;
+        case kPipeAtNew:
+          Write("DBF001.DBT", newMemo);
+          ASSERT_EQ(mkfifo(dir_.File("~DBF001.NEW").c_str(), 0600), 0);
+          break;
       }
       NoticeRecorder progress;
       auto job = [&] {
@@ -480,7 +502,8 @@ TEST_F(ImportTest, ATableTheDoorKeepsLockedIsLeftAsItWasAndTheOthersImported) {
   } cases[] = {{"whole file", kLockBase, kLockBase - 1}, {"a record", kLockBase + 400, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF")), oldMemo = test::ReadFile(dir_.File("DBF001.DBT"));
+    const std::string oldTable = test::ReadFile(dir_.File("DBF001.DBF")),
+                      oldMemo = test::ReadFile(dir_.File("DBF001.DBT"));
     Write("DBF001.TXT", std::string("A\r\nB\r\n1\r\nNew 1 ") + c.what + "\r\n@\r\n");
     Write("DBF002.TXT", std::string("A\r\nB\r\n1\r\nNew 2 ") + c.what + "\r\n@\r\n");
     int door = 0;
@@ -539,12 +562,13 @@ TEST_F(ImportTest, NumbersAreStoredAsTheReaderToldOfThem) {
   EXPECT_EQ(report.text, "DBF001.TXT");
   std::vector<std::string> told;
   for (const ImportFinding& f : report.findings) told.push_back(FindingLine(report.text, f));
-  EXPECT_EQ(told, (std::vector<std::string>{
-                      "DBF001.TXT:2: note: TAX 100 is stored as 100.0, with 1 decimal instead of 2, to fit TAX (5 places)",
-                      "DBF001.TXT:8: @TAX= value \"123456\" is longer than the 5 characters the key reads: read as 12345",
-                      "DBF001.TXT:8: note: TAX 12345 is stored as 12345, with 0 decimals instead of 2, to fit TAX (5 places)",
-                      "DBF001.TXT:9: @WARRANTY= value \"-100\" is longer than the 3 characters the key reads: read as -10",
-                      "DBF001.TXT:14: STORAGE 2.5 is rounded to 0 decimals to fit STORAGE (10 places): stored as 3"}));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{
+                "DBF001.TXT:2: note: TAX 100 is stored as 100.0, with 1 decimal instead of 2, to fit TAX (5 places)",
+                "DBF001.TXT:8: @TAX= value \"123456\" is longer than the 5 characters the key reads: read as 12345",
+                "DBF001.TXT:8: note: TAX 12345 is stored as 12345, with 0 decimals instead of 2, to fit TAX (5 places)",
+                "DBF001.TXT:9: @WARRANTY= value \"-100\" is longer than the 3 characters the key reads: read as -10",
+                "DBF001.TXT:14: STORAGE 2.5 is rounded to 0 decimals to fit STORAGE (10 places): stored as 3"}));
   DbfTable table("DBF001");
   table.Open();
   table.GoTo(kMoveFirst);
@@ -578,7 +602,6 @@ TEST_F(ImportTest, ATextWhoseNameDiffersOnlyInCaseIsNamedAsSkipped) {
                                      "is the one imported into DBF001.DBF"});
   EXPECT_EQ(ReadTable("DBF001").at(0).memo, std::vector<std::string>{"Upper"});
 }
-
 
 }  // namespace
 }  // namespace kade

@@ -101,9 +101,9 @@ TEST(ImportTextReader, KeyTable) {
       {"@BUY_PRICE3=3.5", "BUY_PRICE3=3.5"},
       {"@", "end"},
       {"@END", "end"},
-      {"@tax=5", "end"},        // keys are case-sensitive
+      {"@tax=5", "end"},  // keys are case-sensitive
       {"@ TAX=5", "end"},
-      {"@GIFNAME", "end"},      // without its "=" the key is not named
+      {"@GIFNAME", "end"},  // without its "=" the key is not named
   };
   for (const KeyCase& c : cases) {
     ArticleRecord r;
@@ -202,7 +202,10 @@ TEST(ImportTextReader, LineEndsCtrlZLongLinesAndTrailingBlanks) {
   EXPECT_EQ(ends[0].description, (std::vector<std::string>{"One", ""}));
 
   // Ctrl-Z ends the file, whatever follows it.
-  EXPECT_EQ(ReadAll("A\r\nB\r\n1\r\n@\r\n\x1A" "C\r\nD\r\n2\r\n@\r\n").size(), 1u);
+  EXPECT_EQ(ReadAll("A\r\nB\r\n1\r\n@\r\n\x1A"
+                    "C\r\nD\r\n2\r\n@\r\n")
+                .size(),
+            1u);
   // A record cut by Ctrl-Z is not stored; an end line just before it is.
   EXPECT_EQ(ReadAll("A\r\nB\r\n1\r\n@\x1A").size(), 1u);
 
@@ -230,10 +233,14 @@ TEST(ImportTextReader, TellsLinesAfterCtrlZAndAnUnendedLastRecord) {
   };
   const Case cases[] = {
       {"A\r\nB\r\n1\r\n@\r\n", 1, 0, false},
-      {"A\r\nB\r\n1\r\n@\r\n\x1A", 1, 0, false},                    // the usual DOS end mark
+      {"A\r\nB\r\n1\r\n@\r\n\x1A", 1, 0, false},                     // the usual DOS end mark
       {"A\r\nB\r\n1\r\n@\r\n\x1A\x1A\x1A\r\n   \r\n", 1, 0, false},  // padding only
-      {"A\r\nB\r\n1\r\n@\r\n\x1A" "C\r\nD\r\n\r\n2\r\n@", 1, 4, false},
-      {"A\r\nB\r\n1\r\n@\r\nC\r\nD\x1A" "rest\n", 1, 1, true},
+      {"A\r\nB\r\n1\r\n@\r\n\x1A"
+       "C\r\nD\r\n\r\n2\r\n@",
+       1, 4, false},
+      {"A\r\nB\r\n1\r\n@\r\nC\r\nD\x1A"
+       "rest\n",
+       1, 1, true},
       {"A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\nNo end line\r\n", 1, 0, true},
       {"A\r\nB\r\n1\r\n@\r\n\r\n\r\n", 1, 0, false},  // blank lines after the last record
       {"@STORAGE=5\r\n", 0, 0, true},
@@ -260,9 +267,11 @@ TEST(ImportTextReader, TellsEveryLineAndValueNotStoredAsWritten) {
       {head + "A\r\nB\r\n1\r\nOne\r\n@\r\n", {}},
       {head + "A\r\nB\r\n1\r\n@\r\nC\r\nD\r\n",
        {"T:6: the record from here to the end of the text has no end line (@) and was not stored"}},
-      {head + "A\r\nB\r\n1\r\n@\r\n\x1A" "C\r\n",
+      {head + "A\r\nB\r\n1\r\n@\r\n\x1A"
+              "C\r\n",
        {"T:6: 1 line with text after the Ctrl-Z (end-of-file mark) was ignored"}},
-      {head + "A\r\nB\r\n1\r\n@\x1A" "C\r\nD",
+      {head + "A\r\nB\r\n1\r\n@\x1A"
+              "C\r\nD",
        {"T:5: 2 lines with text after the Ctrl-Z (end-of-file mark) were ignored"}},
       {head + "A\r\n@STORAGE=4\r\nB\r\n1\r\n@\r\n",
        {"T:3: a key line between the texts of a record: line 4 after it is read as RECTYPE again, and the record's "
@@ -289,7 +298,8 @@ TEST(ImportTextReader, TellsEveryLineAndValueNotStoredAsWritten) {
         "warranty differs from the record before",
         "T:18: note: KADETYPE \"MEMO\" differs from the first record's \"PICKLIST\": the listing takes the first "
         "record's for the whole table"}},
-      {"A\r\nB\r\n1\r\n@\r\n", {"T:1: note: the first record has no KADETYPE: the listing lists nothing of this table"}},
+      {"A\r\nB\r\n1\r\n@\r\n",
+       {"T:1: note: the first record has no KADETYPE: the listing lists nothing of this table"}},
   };
   for (const Case& c : cases) {
     ImportTextReader reader(c.text);
@@ -299,9 +309,10 @@ TEST(ImportTextReader, TellsEveryLineAndValueNotStoredAsWritten) {
     std::vector<std::string> told;
     for (const ImportFinding& f : reader.Findings()) told.push_back(FindingLine("T", f));
     EXPECT_EQ(told, c.told) << c.text;
-    EXPECT_EQ(HasProblem(reader.Findings()), std::any_of(c.told.begin(), c.told.end(), [](const std::string& t) {
-                return t.find(": note: ") == std::string::npos;
-              })) << c.text;
+    EXPECT_EQ(HasProblem(reader.Findings()),
+              std::any_of(c.told.begin(), c.told.end(),
+                          [](const std::string& t) { return t.find(": note: ") == std::string::npos; }))
+        << c.text;
   }
 
   // More than 32 description lines: the lines left out are told where they begin.
@@ -326,9 +337,10 @@ TEST(FitNumber, FewerDecimalsWhereOnlyThatFitsElseTheFieldsRightmostPlaces) {
     int shownDecimals;
     bool fits;
   } cases[] = {
-      {17.5, 5, 2, "17.50", 2, true},   {-1, 3, 0, " -1", 0, true},      {100, 5, 2, "100.0", 1, true},
-      {12345, 5, 2, "12345", 0, true},  {123456, 5, 2, "56.00", 2, false}, {-100, 3, 0, "100", 0, false},
-      {999.99, 5, 2, "1000", 0, true},  {0.125, 12, 2, "        0.13", 2, true},
+      {17.5, 5, 2, "17.50", 2, true},    {-1, 3, 0, " -1", 0, true},
+      {100, 5, 2, "100.0", 1, true},     {12345, 5, 2, "12345", 0, true},
+      {123456, 5, 2, "56.00", 2, false}, {-100, 3, 0, "100", 0, false},
+      {999.99, 5, 2, "1000", 0, true},   {0.125, 12, 2, "        0.13", 2, true},
   };
   for (const Case& c : cases) {
     StoredNumber n = FitNumber(c.value, c.length, c.decimals);
@@ -339,7 +351,9 @@ TEST(FitNumber, FewerDecimalsWhereOnlyThatFitsElseTheFieldsRightmostPlaces) {
 }
 
 TEST(ImportTextReader, ChunkBoundariesDoNotMatter) {
-  std::string text = "@TAX=5\r\nA\r\nB\r\n1\r\nOne\rTwo\n@\r\nC\r\nD\r\n2\r\n@\r\n\x1A" "junk";
+  std::string text =
+      "@TAX=5\r\nA\r\nB\r\n1\r\nOne\rTwo\n@\r\nC\r\nD\r\n2\r\n@\r\n\x1A"
+      "junk";
   std::size_t at = 0;
   ImportTextReader reader([&](char* buffer, std::size_t size) -> std::size_t {
     if (at >= text.size() || size == 0) return 0;

@@ -20,12 +20,18 @@ namespace fs = std::filesystem;
 
 std::string Texts(uint16_t key) {
   switch (key) {
-    case 1709: return "KadeDoor article databases";
-    case 1710: return "End of the article list";
-    case 1711: return "Tax";
-    case 1712: return "Warranty";
-    case 1713: return "months";
-    default: return "<" + std::to_string(key) + ">";
+    case 1709:
+      return "KadeDoor article databases";
+    case 1710:
+      return "End of the article list";
+    case 1711:
+      return "Tax";
+    case 1712:
+      return "Warranty";
+    case 1713:
+      return "months";
+    default:
+      return "<" + std::to_string(key) + ">";
   }
 }
 

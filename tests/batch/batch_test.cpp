@@ -1,18 +1,17 @@
 // The batch commands as the sysop's scripts run them: kademgr import and list, kadeext door
 // and xarvo; what they print, their exit codes, the files they leave.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/test_support.h"
 
@@ -63,7 +62,8 @@ class BatchCommandTest : public ::testing::Test {
 TEST_F(BatchCommandTest, ImportListAndExtractInTheDoorFolder) {
   Door();
   test::WriteFile(dir_.File("DBF001.TXT"), "@NO_TAX\r\n@KADETYPE=MEMO\r\nA\r\nGroup\r\n1.00\r\nOne\r\n@\r\n");
-  test::WriteFile(dir_.File("DBF002.TXT"), "@KADETYPE=PICKLIST\r\nB\r\nOther\r\n2.00\r\nTwo\r\n@\r\nC\r\n\r\n3\r\nX\r\n@\r\n");
+  test::WriteFile(dir_.File("DBF002.TXT"),
+                  "@KADETYPE=PICKLIST\r\nB\r\nOther\r\n2.00\r\nTwo\r\n@\r\nC\r\n\r\n3\r\nX\r\n@\r\n");
 
   // Without a terminal (cron) success prints nothing; -v gives the summaries.
   Outcome quiet = Start("kademgr import");
@@ -79,7 +79,8 @@ TEST_F(BatchCommandTest, ImportListAndExtractInTheDoorFolder) {
   // What a text loses is said, each with its line, and the import ends with 3: lines
   // after a Ctrl-Z, a last record without end line.
   test::WriteFile(dir_.File("DBF003.TXT"),
-                  "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\n\x1A" "E\r\nF\r\n");
+                  "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\n\x1A"
+                  "E\r\nF\r\n");
   Outcome lossy = Start("kademgr import");
   EXPECT_EQ(lossy.code, 3) << lossy.err;
   EXPECT_NE(lossy.err.find("DBF003.TXT:6: the record from here to the end of the text has no end line (@) and was "
@@ -244,8 +245,8 @@ TEST_F(BatchCommandTest, ImportKilledHalfWayLeavesTheOldTable) {
 
   std::string big = "@KADETYPE=MEMO\r\n";
   for (int i = 0; i < 20000; ++i)
-    big += "NEW\r\nNew table\r\n2.00\r\nLine one\r\nLine two\r\nLine three\r\n@STORAGE=" +
-           std::to_string(i) + "\r\n@\r\n";
+    big +=
+        "NEW\r\nNew table\r\n2.00\r\nLine one\r\nLine two\r\nLine three\r\n@STORAGE=" + std::to_string(i) + "\r\n@\r\n";
   test::WriteFile(dir_.File("DBF001.TXT"), big);
 
   const std::string program = test::BinDir() + "/kademgr", aside = dir_.File("~DBF001.DBF");

@@ -74,11 +74,14 @@ TEST_F(CheckCommandTest, EachPlantedProblemIsNamedAndNothingIsChanged) {
     std::string line;  // what the output holds
   } cases[] = {
       {"a text without its end line",
-       [](CheckCommandTest& t) { test::WriteFile(t.Door("DBF003.TXT"), test::ReadFile(t.Door("DBF003.TXT")) + "X\r\nY\r\n1\r\n"); },
+       [](CheckCommandTest& t) {
+         test::WriteFile(t.Door("DBF003.TXT"), test::ReadFile(t.Door("DBF003.TXT")) + "X\r\nY\r\n1\r\n");
+       },
        "DBF003.TXT:"},
       {"a value too wide for its field",
        [](CheckCommandTest& t) {
-         test::WriteFile(t.Door("DBF003.TXT"), test::ReadFile(t.Door("DBF003.TXT")) + "@WARRANTY=1000\r\nX\r\nY\r\n1\r\nZ\r\n@\r\n");
+         test::WriteFile(t.Door("DBF003.TXT"),
+                         test::ReadFile(t.Door("DBF003.TXT")) + "@WARRANTY=1000\r\nX\r\nY\r\n1\r\nZ\r\n@\r\n");
        },
        "is longer than the 3 characters the key reads"},
       {"a table cut short",
@@ -139,7 +142,7 @@ TEST_F(CheckCommandTest, EachPlantedProblemIsNamedAndNothingIsChanged) {
 // formats hold counts and lengths. The check and the dry run end normally (0 or 1, or 3
 // for the dry run) and change nothing; a problem names the damaged file.
 TEST_F(CheckCommandTest, DamagedFilesAreNamedNeverACrashNeverAWrite) {
-  const char* files[] = {"c/kade/DBF001.DBF", "c/kade/DBF001.DBT", "c/kade/DBF002.TXT", "c/kade/KADE.CTL",
+  const char* files[] = {"c/kade/DBF001.DBF", "c/kade/DBF001.DBT",       "c/kade/DBF002.TXT",      "c/kade/KADE.CTL",
                          "c/kade/KADE.CFG",   "c/ra/msgbase/MSGHDR.BBS", "c/ra/msgbase/MSGIDX.BBS"};
   for (const char* file : files) {
     const std::string original = test::ReadFile(demo_->File(std::string("demo/") + file));
@@ -168,8 +171,8 @@ TEST_F(CheckCommandTest, DamagedFilesAreNamedNeverACrashNeverAWrite) {
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_NE(upper.find(name), std::string::npos) << run.out;
       }
-      test::ProgramRun dry = test::RunBuiltProgram(door_, "kademgr", {"import", "--dry-run"},
-                                                   {"KADE_DRIVES=C=" + root_ + "/c"});
+      test::ProgramRun dry =
+          test::RunBuiltProgram(door_, "kademgr", {"import", "--dry-run"}, {"KADE_DRIVES=C=" + root_ + "/c"});
       EXPECT_TRUE(dry.code == 0 || dry.code == 1 || dry.code == 3) << dry.code << dry.err;
       EXPECT_EQ(test::FolderSnapshot(root_), before);
     }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <filesystem>
 
 #include "platform/dos/dos.h"
@@ -138,11 +137,11 @@ TEST_F(AtomicFileTest, RefusedTargets) {
     const char* target;
     uint16_t code;
   } cases[] = {
-      {"RO.TXT", 5},               // read-only attribute, whoever we run as
-      {"SUB", 5},                  // a folder
-      {"NODIR\\X.TXT", 3},         // a folder that does not exist
-      {"RO.TXT\\X.TXT", 3},        // a folder that is a file
-      {"Q:\\X.TXT", 15},           // an unmapped drive
+      {"RO.TXT", 5},         // read-only attribute, whoever we run as
+      {"SUB", 5},            // a folder
+      {"NODIR\\X.TXT", 3},   // a folder that does not exist
+      {"RO.TXT\\X.TXT", 3},  // a folder that is a file
+      {"Q:\\X.TXT", 15},     // an unmapped drive
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -170,7 +169,7 @@ TEST_F(AtomicFileTest, FailingWriteLeavesTheTargetAndNoTemporaryFile) {
   IoCheckingOff off;
   AtomicFile file("LIST.TXT");
   {
-    test::FileSizeLimit full(1000);  // the disk is full after 1000 bytes
+    test::FileSizeLimit full(1000);                    // the disk is full after 1000 bytes
     EXPECT_EQ(file.Write(std::string(5000, 'x')), 0);  // still in the buffer
     EXPECT_EQ(file.Commit(), dos::kWriteFault);
   }

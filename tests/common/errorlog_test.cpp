@@ -51,7 +51,8 @@ TEST(ErrorLog, LineLayout) {
   EXPECT_EQ(ErrorLogLine(kMarch3, 5, 0x1A2B, 0x00C4),
             "03/03/1996 09:05:07 Runtime error 5 at 1A2B:00C4 (File access denied)");
   const dos::DateTime late = {2026, 12, 31, 4, 23, 59, 58, 99};
-  EXPECT_EQ(ErrorLogLine(late, 300, 0, 0xFFFF), "31/12/2026 23:59:58 Runtime error 300 at 0000:FFFF (Unknown error (#300))");
+  EXPECT_EQ(ErrorLogLine(late, 300, 0, 0xFFFF),
+            "31/12/2026 23:59:58 Runtime error 300 at 0000:FFFF (Unknown error (#300))");
 }
 
 TEST(ErrorLog, CreatedWhenMissingThenAppended) {
@@ -110,13 +111,19 @@ TEST(ErrorLog, OnlyARegularFileOfTheFolderIsAppendedTo) {
     std::function<void(const TempDir& dir, const std::string& target)> plant;
     const char* named;
   } rows[] = {
-      {"symbolic link", [](const TempDir& d, const std::string& t) { std::filesystem::create_symlink(t, d.File("ERROR.LOG")); },
+      {"symbolic link",
+       [](const TempDir& d, const std::string& t) { std::filesystem::create_symlink(t, d.File("ERROR.LOG")); },
        "a symbolic link"},
-      {"dangling link", [](const TempDir& d, const std::string&) { std::filesystem::create_symlink(d.File("gone"), d.File("ERROR.LOG")); },
+      {"dangling link",
+       [](const TempDir& d, const std::string&) {
+         std::filesystem::create_symlink(d.File("gone"), d.File("ERROR.LOG"));
+       },
        "a symbolic link"},
-      {"hard link", [](const TempDir& d, const std::string& t) { std::filesystem::create_hard_link(t, d.File("ERROR.LOG")); },
+      {"hard link",
+       [](const TempDir& d, const std::string& t) { std::filesystem::create_hard_link(t, d.File("ERROR.LOG")); },
        "a file with another name too (a hard link)"},
-      {"named pipe", [](const TempDir& d, const std::string&) { ASSERT_EQ(mkfifo(d.File("ERROR.LOG").c_str(), 0600), 0); },
+      {"named pipe",
+       [](const TempDir& d, const std::string&) { ASSERT_EQ(mkfifo(d.File("ERROR.LOG").c_str(), 0600), 0); },
        "not a regular file"},
       {"folder", [](const TempDir& d, const std::string&) { std::filesystem::create_directory(d.File("ERROR.LOG")); },
        "a folder"},
@@ -132,7 +139,8 @@ TEST(ErrorLog, OnlyARegularFileOfTheFolderIsAppendedTo) {
       AppendErrorLog(kMarch3, 5, 0, 0);
       ADD_FAILURE() << "written";
     } catch (const JobRefused& refused) {
-      EXPECT_NE(refused.sentence().find(std::string("ERROR.LOG is ") + r.named), std::string::npos) << refused.sentence();
+      EXPECT_NE(refused.sentence().find(std::string("ERROR.LOG is ") + r.named), std::string::npos)
+          << refused.sentence();
     }
     EXPECT_EQ(ReadFile(target), elsewhere);
     EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
@@ -211,7 +219,8 @@ TEST_F(ErrorHandlerTest, TheNoticeNamesWhatTheFailureWasAbout) {
             0);
   EXPECT_EQ(Row(5), "\xFE Runtime error 101 at 0000:0000 (Disk write error)");
   EXPECT_EQ(Row(6), "  While importing DBF001.TXT into DBF001.DBF.");
-  EXPECT_EQ(Log().substr(19), " Runtime error 101 at 0000:0000 (Disk write error)\r\n") << "the log line keeps its layout";
+  EXPECT_EQ(Log().substr(19), " Runtime error 101 at 0000:0000 (Disk write error)\r\n")
+      << "the log line keeps its layout";
 }
 
 TEST_F(ErrorHandlerTest, ALongSubjectIsBrokenAtBlanksInsideTheScreen) {
@@ -264,7 +273,8 @@ TEST_F(ErrorHandlerTest, ALinkAtTheLogGetsTheLineOnStderrInstead) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunLoopEndingWith([] { RaiseRunError(2); }), 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("ERROR.LOG is a symbolic link, which is never written to; the error was: "), std::string::npos) << err;
+  EXPECT_NE(err.find("ERROR.LOG is a symbolic link, which is never written to; the error was: "), std::string::npos)
+      << err;
   EXPECT_NE(err.find(" Runtime error 2 at 0000:0000 (File not found)\n"), std::string::npos) << err;
   EXPECT_EQ(Row(5), "\xFE Runtime error 2 at 0000:0000 (File not found)");
   EXPECT_EQ(ReadFile(other.File("private.log")), "kept\r\n");

@@ -72,10 +72,18 @@ TEST(Utils, FileTests) {
     const char* name;
     bool found, opens;
   } rows[] = {
-      {"KADE.CFG", true, true},       {"kade.cfg", true, true},      {"DBF001.DBF", true, true},
-      {"DBF???.DBF", true, false},    {"DBF003.DBF", false, false},  {"SUB", false, false},
-      {"sub\\logo_lst.txt", true, true}, {"SUB/LOGO_LST.TXT", true, true}, {"MISSING.TXT", false, false},
-      {"NOSUCH\\KADE.CFG", false, false}, {"", false, false},         {"SUB\\", false, false},
+      {"KADE.CFG", true, true},
+      {"kade.cfg", true, true},
+      {"DBF001.DBF", true, true},
+      {"DBF???.DBF", true, false},
+      {"DBF003.DBF", false, false},
+      {"SUB", false, false},
+      {"sub\\logo_lst.txt", true, true},
+      {"SUB/LOGO_LST.TXT", true, true},
+      {"MISSING.TXT", false, false},
+      {"NOSUCH\\KADE.CFG", false, false},
+      {"", false, false},
+      {"SUB\\", false, false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(FileFound(r.name), r.found) << r.name;

@@ -21,8 +21,18 @@ using test::WriteFile;
 
 // Twelve value lines as a sysop might have them, CR LF ended, then a short trailer.
 std::vector<std::string> SampleLines() {
-  return {"7",  "My BBS", "Jane Sysop", "12", "d:\\bbs\\msg\\", "dsz.com CON port 2 sz", "1", "3",
-          "d:\\bbs\\",  "d:\\bbs\\kade\\", "d:\\bbs\\net\\", "d:\\bbs\\log\\bbs.log"};
+  return {"7",
+          "My BBS",
+          "Jane Sysop",
+          "12",
+          "d:\\bbs\\msg\\",
+          "dsz.com CON port 2 sz",
+          "1",
+          "3",
+          "d:\\bbs\\",
+          "d:\\bbs\\kade\\",
+          "d:\\bbs\\net\\",
+          "d:\\bbs\\log\\bbs.log"};
 }
 
 std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
@@ -102,7 +112,8 @@ TEST_F(ConfigFileTest, LineCases) {
       {"board letters", 4, "1a", [](auto& c) { EXPECT_EQ(c.bbsAreaBoard, 0); }},
       {"board of 255 digits and more", 1, std::string(300, '1'), [](auto& c) { EXPECT_EQ(c.firmAreaBoard, 0); }},
       {"long path cut", 9, longPath, [&](auto& c) { EXPECT_EQ(c.bbsPath, std::string(80, 'p')); }},
-      {"long command cut", 6, std::string(50, 'd'), [](auto& c) { EXPECT_EQ(c.downloadCommand, std::string(40, 'd')); }},
+      {"long command cut", 6, std::string(50, 'd'),
+       [](auto& c) { EXPECT_EQ(c.downloadCommand, std::string(40, 'd')); }},
       {"fax with blank", 7, "1 ", [](auto& c) { EXPECT_EQ(c.fax, 0); }},
       {"fax 01", 7, "01", [](auto& c) { EXPECT_EQ(c.fax, 0); }},
       {"fax word", 7, "yes", [](auto& c) { EXPECT_EQ(c.fax, 0); }},
@@ -149,7 +160,9 @@ TEST_F(ConfigFileTest, UnixLineEndsAndEndOfFileMarkAreRead) {
   ConfigRecord c = ReadText(Join(SampleLines(), "\n"));
   EXPECT_EQ(c.bbsName, "My BBS");
   EXPECT_EQ(c.logFile, "d:\\bbs\\log\\bbs.log");
-  c = ReadText("5\r\nBBS\r\n\x1a" "ignored\r\n");
+  c = ReadText(
+      "5\r\nBBS\r\n\x1a"
+      "ignored\r\n");
   EXPECT_EQ(c.firmAreaBoard, 5);
   EXPECT_EQ(c.sysopName, "");
 }
@@ -211,10 +224,20 @@ TEST(ConfigTextToInteger, Conversions) {
     bool ok;
     int32_t value;
   } cases[] = {
-      {"0", true, 0},       {"  42", true, 42},   {"+5", true, 5},           {"-7", true, -7},
-      {"", false, 0},       {"   ", false, 0},    {"-", false, 0},           {"4 ", false, 0},
-      {"1 2", false, 0},    {"0x10", false, 0},   {"2147483647", true, 2147483647},
-      {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN}, {"99999999999999999999", false, 0},
+      {"0", true, 0},
+      {"  42", true, 42},
+      {"+5", true, 5},
+      {"-7", true, -7},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"-", false, 0},
+      {"4 ", false, 0},
+      {"1 2", false, 0},
+      {"0x10", false, 0},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-2147483648", true, INT32_MIN},
+      {"99999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
     int32_t value = 123;

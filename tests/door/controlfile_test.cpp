@@ -217,7 +217,7 @@ TEST_F(ControlFileTest, SettingReplacesTheDefaultKey) {
   ControlRecord r;
   LoadControlFile(r, "KADE.CTL");  // created: its empty header tells no key
   r.SetFirmName("Firm");
-  r.SetMenuName(2, key);           // every character equals its key character
+  r.SetMenuName(2, key);  // every character equals its key character
   SaveControlFile(r, "KADE.CTL");
   std::string file = File();
   EXPECT_EQ(file.substr(0, 9), std::string("\x08") + XorWithKey("KadeDoor", key));

@@ -18,7 +18,8 @@ inline std::string DoorFixture(const std::string& name) {
 // The names in a folder, sorted (to see that no temporary file was left behind).
 inline std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

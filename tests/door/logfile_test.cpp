@@ -3,7 +3,6 @@
 #include "door/logfile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +15,8 @@
 namespace {
 
 using kade::LogFile;
-using kade::test::TempDir;
 using kade::test::ReadFile;
+using kade::test::TempDir;
 using kade::test::WriteFile;
 
 std::vector<std::string> AllLines(LogFile& log) {
@@ -34,7 +33,7 @@ TEST(LogFile, LineEndsAndTheEndOfTheText) {
   } cases[] = {
       {"", {}},
       {"one\r\ntwo\r\n", {"one", "two"}},
-      {"one\ntwo", {"one", "two"}},                  // a last line without its end
+      {"one\ntwo", {"one", "two"}},                    // a last line without its end
       {"a\rb\n\nc\r\n\r\n", {"a", "b", "", "c", ""}},  // CR alone, empty lines
       {"x\r\ny\x1Agarbage\r\nmore", {"x", "y"}},       // Ctrl-Z ends the text
       {"\x1B[2J\x07\r\n", {"\x1B[2J\x07"}},            // control bytes are kept as text
@@ -143,7 +142,7 @@ TEST(LogFile, LinesByPositionAreTheCountedLines) {
     EXPECT_EQ(back, starts) << what;
     std::vector<uint32_t> forth;
     if (!starts.empty())
-      for (uint32_t p = 0;; ) {
+      for (uint32_t p = 0;;) {
         forth.push_back(p);
         if (!log.LineAfter(p, p)) break;
       }
@@ -163,7 +162,8 @@ TEST(LogFile, LinesByPositionAreTheCountedLines) {
 // rest in slices of any size gives what one count gives, a CR LF cut by a slice included.
 TEST(LogFile, CountsOnInSlicesAndReachesTheEndByPosition) {
   std::string bytes;
-  for (int i = 0; bytes.size() < LogFile::kFirstStretch - 40; ++i) bytes += "> NODE " + std::to_string(i % 9) + " entry " + std::to_string(i) + "\r\n";
+  for (int i = 0; bytes.size() < LogFile::kFirstStretch - 40; ++i)
+    bytes += "> NODE " + std::to_string(i % 9) + " entry " + std::to_string(i) + "\r\n";
   bytes += std::string(LogFile::kFirstStretch - 1 - bytes.size(), '-') + "\r\n";  // CR last, LF first of the rest
   for (int i = 0; i < 500; ++i) bytes += (i % 2 ? "tail " : "TAIL ") + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
   TempDir dir;
@@ -213,19 +213,28 @@ TEST(LogFile, FollowsTheFileAsTheBbsWritesIt) {
       {"rewritten, as long as before", [&] { WriteFile(name, "NEW\r\n"); }, Change::kRestarted, {"NEW"}},
       {"removed: what was read stays", [&] { std::filesystem::remove(name); }, Change::kNone, {"NEW"}},
       {"a new file at the name", [&] { WriteFile(name, "fresh\r\nlog\r\n"); }, Change::kRestarted, {"fresh", "log"}},
-      {"replaced by a rename", [&] {
+      {"replaced by a rename",
+       [&] {
          WriteFile(dir.File("NEW.LOG"), "renamed\r\n");
          std::filesystem::rename(dir.File("NEW.LOG"), name);
-       }, Change::kRestarted, {"renamed"}},
-      {"a folder at the name: said once", [&] {
+       },
+       Change::kRestarted,
+       {"renamed"}},
+      {"a folder at the name: said once",
+       [&] {
          std::filesystem::remove(name);
          std::filesystem::create_directory(name);
-       }, Change::kUnreadable, {"renamed"}},
+       },
+       Change::kUnreadable,
+       {"renamed"}},
       {"still a folder", [] {}, Change::kNone, {"renamed"}},
-      {"a file again", [&] {
+      {"a file again",
+       [&] {
          std::filesystem::remove(name);
          WriteFile(name, "back\r\n");
-       }, Change::kRestarted, {"back"}},
+       },
+       Change::kRestarted,
+       {"back"}},
   };
   for (const Step& s : steps) {
     s.act();
@@ -235,12 +244,13 @@ TEST(LogFile, FollowsTheFileAsTheBbsWritesIt) {
 }
 
 TEST(LogFile, FindsTextCaseBlindForwardAndBackward) {
-  std::string bytes = "> 01 Dec NODE 1 Connect\r\n"          // line 0
-                      "> 01 Dec node 2 User logged in: Jan\r\n"  // line 1
-                      "\r\n"                                      // line 2
-                      "> 01 Dec NODE 3 \x8E\x99\x9A m\x84rchen\r\n"  // line 3: ÄÖÜ märchen
-                      + std::string(kade::kMaxLogLine, ' ') + "hidden beyond the cut\r\n"  // line 4
-                      + "> 01 Dec Node 2 Logged off\r\n";          // line 5
+  std::string bytes =
+      "> 01 Dec NODE 1 Connect\r\n"                                        // line 0
+      "> 01 Dec node 2 User logged in: Jan\r\n"                            // line 1
+      "\r\n"                                                               // line 2
+      "> 01 Dec NODE 3 \x8E\x99\x9A m\x84rchen\r\n"                        // line 3: ÄÖÜ märchen
+      + std::string(kade::kMaxLogLine, ' ') + "hidden beyond the cut\r\n"  // line 4
+      + "> 01 Dec Node 2 Logged off\r\n";                                  // line 5
   TempDir dir;
   WriteFile(dir.File("BBS.LOG"), bytes);
   LogFile log;
@@ -253,15 +263,12 @@ TEST(LogFile, FindsTextCaseBlindForwardAndBackward) {
     int line;  // -1: not found
     uint32_t column;
   } cases[] = {
-      {"NODE 2", 0, true, 1, 9},
-      {"node 2", 2, true, 5, 9},    // from a later line on
-      {"node 2", 5, true, 5, 9},    // the line it starts from counts
-      {"node 2", 5, false, 1, 9},   // backward: the lines before it
-      {"node 2", 1, false, -1, 0},
-      {"\x84\x94\x81 M\x8ERCHEN", 0, true, 3, 16},  // äöü MÄRCHEN: code page 437 letters
-      {"hidden", 0, true, -1, 0},   // beyond what the line shows
-      {"connect", 5, false, 0, 16},
-      {"nowhere", 0, true, -1, 0},
+      {"NODE 2", 0, true, 1, 9},    {"node 2", 2, true, 5, 9},                    // from a later line on
+      {"node 2", 5, true, 5, 9},                                                  // the line it starts from counts
+      {"node 2", 5, false, 1, 9},                                                 // backward: the lines before it
+      {"node 2", 1, false, -1, 0},  {"\x84\x94\x81 M\x8ERCHEN", 0, true, 3, 16},  // äöü MÄRCHEN: code page 437 letters
+      {"hidden", 0, true, -1, 0},                                                 // beyond what the line shows
+      {"connect", 5, false, 0, 16}, {"nowhere", 0, true, -1, 0},
   };
   for (const Case& c : cases) {
     uint32_t start = 0, column = 0;
@@ -275,7 +282,9 @@ TEST(LogFile, FindsTextCaseBlindForwardAndBackward) {
     EXPECT_EQ(column, c.column) << c.text;
   }
   uint32_t start = 0, column = 0;
-  EXPECT_EQ(log.Find("node", 0, true, [] { return true; }, start, column), LogFile::Found::kStopped);
+  EXPECT_EQ(log.Find(
+                "node", 0, true, [] { return true; }, start, column),
+            LogFile::Found::kStopped);
 }
 
 // A text cut by the stretches a search reads at once is found, both ways.

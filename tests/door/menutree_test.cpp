@@ -109,49 +109,97 @@ TEST(MenuTreeTest, TreeChecksInTheirOrder) {
   };
   const std::vector<Case> cases = {
       {"passes", [](ControlRecord&) {}, {}},
-      {"duplicate keys pass", [](ControlRecord& r) { r.SetScreenName(1, 2, "MORE"); r.SetEntryKey(1, 2, 'N'); }, {}},
+      {"duplicate keys pass",
+       [](ControlRecord& r) {
+         r.SetScreenName(1, 2, "MORE");
+         r.SetEntryKey(1, 2, 'N');
+       },
+       {}},
       {"a submenu entry may call a submenu",
-       [](ControlRecord& r) { r.SetScreenName(3, 2, "*2*"); r.SetEntryKey(3, 2, 'S'); }, {}},
-      {"a key of code 0 is no key", [](ControlRecord& r) { r.SetEntryKey(1, 9, '\0'); r.SetEntryKey(5, 9, '\0'); }, {}},
+       [](ControlRecord& r) {
+         r.SetScreenName(3, 2, "*2*");
+         r.SetEntryKey(3, 2, 'S');
+       },
+       {}},
+      {"a key of code 0 is no key",
+       [](ControlRecord& r) {
+         r.SetEntryKey(1, 9, '\0');
+         r.SetEntryKey(5, 9, '\0');
+       },
+       {}},
       {"main menu without name", [](ControlRecord& r) { r.SetMenuName(1, ""); }, {kMsgMainNoName, 1, 0, P::kMenuName}},
       {"the name comes before the entries",
-       [](ControlRecord& r) { r.SetMenuName(1, ""); r.SetEntryKey(1, 2, 'Q'); }, {kMsgMainNoName, 1, 0, P::kMenuName}},
-      {"main key without screen", [](ControlRecord& r) { r.SetEntryKey(1, 6, 'Q'); },
+       [](ControlRecord& r) {
+         r.SetMenuName(1, "");
+         r.SetEntryKey(1, 2, 'Q');
+       },
+       {kMsgMainNoName, 1, 0, P::kMenuName}},
+      {"main key without screen",
+       [](ControlRecord& r) { r.SetEntryKey(1, 6, 'Q'); },
        {kMsgMainKeyNoEntry, 1, 6, P::kScreenName}},
-      {"main screen without key", [](ControlRecord& r) { r.SetScreenName(1, 7, "HELP"); },
+      {"main screen without key",
+       [](ControlRecord& r) { r.SetScreenName(1, 7, "HELP"); },
        {kMsgMainEntryNoKey, 1, 7, P::kKey}},
       {"main entries in their order",
-       [](ControlRecord& r) { r.SetScreenName(1, 3, "HELP"); r.SetEntryKey(1, 2, 'Q'); },
+       [](ControlRecord& r) {
+         r.SetScreenName(1, 3, "HELP");
+         r.SetEntryKey(1, 2, 'Q');
+       },
        {kMsgMainKeyNoEntry, 1, 2, P::kScreenName}},
-      {"called submenu without name", [](ControlRecord& r) { r.SetMenuName(3, ""); },
+      {"called submenu without name",
+       [](ControlRecord& r) { r.SetMenuName(3, ""); },
        {kMsgSubmenuUnnamed, 1, 4, P::kScreenName}},
       {"the first entry calling it",
-       [](ControlRecord& r) { r.SetScreenName(1, 2, "*4*"); r.SetEntryKey(1, 2, 'F'); r.SetScreenName(1, 9, "*4*"); r.SetEntryKey(1, 9, 'G'); },
+       [](ControlRecord& r) {
+         r.SetScreenName(1, 2, "*4*");
+         r.SetEntryKey(1, 2, 'F');
+         r.SetScreenName(1, 9, "*4*");
+         r.SetEntryKey(1, 9, 'G');
+       },
        {kMsgSubmenuUnnamed, 1, 2, P::kScreenName}},
-      {"named submenu not called", [](ControlRecord& r) { r.SetMenuName(4, "SUB3"); },
+      {"named submenu not called",
+       [](ControlRecord& r) { r.SetMenuName(4, "SUB3"); },
        {kMsgSubmenuUncalled, 4, 0, P::kMenuName}},
       {"an unnamed call goes before an uncalled name",
-       [](ControlRecord& r) { r.SetMenuName(2, "SUB1"); r.SetScreenName(1, 5, "*4*"); r.SetEntryKey(1, 5, '4'); },
+       [](ControlRecord& r) {
+         r.SetMenuName(2, "SUB1");
+         r.SetScreenName(1, 5, "*4*");
+         r.SetEntryKey(1, 5, '4');
+       },
        {kMsgSubmenuUnnamed, 1, 5, P::kScreenName}},
-      {"a call must be exactly *n*", [](ControlRecord& r) { r.SetScreenName(1, 4, " *2*"); },
+      {"a call must be exactly *n*",
+       [](ControlRecord& r) { r.SetScreenName(1, 4, " *2*"); },
        {kMsgSubmenuUncalled, 3, 0, P::kMenuName}},
       {"main entries go before submenus",
-       [](ControlRecord& r) { r.SetMenuName(3, ""); r.SetEntryKey(1, 10, 'Z'); },
+       [](ControlRecord& r) {
+         r.SetMenuName(3, "");
+         r.SetEntryKey(1, 10, 'Z');
+       },
        {kMsgMainKeyNoEntry, 1, 10, P::kScreenName}},
-      {"submenu key without screen", [](ControlRecord& r) { r.SetEntryKey(3, 5, 'K'); },
+      {"submenu key without screen",
+       [](ControlRecord& r) { r.SetEntryKey(3, 5, 'K'); },
        {kMsgSubKeyNoEntry, 3, 5, P::kScreenName}},
-      {"submenu screen without key", [](ControlRecord& r) { r.SetScreenName(3, 2, "LIST"); },
+      {"submenu screen without key",
+       [](ControlRecord& r) { r.SetScreenName(3, 2, "LIST"); },
        {kMsgSubEntryNoKey, 3, 2, P::kKey}},
       {"submenu entries menu by menu",
-       [](ControlRecord& r) { r.SetScreenName(5, 1, "LIST"); r.SetEntryKey(2, 10, 'K'); },
+       [](ControlRecord& r) {
+         r.SetScreenName(5, 1, "LIST");
+         r.SetEntryKey(2, 10, 'K');
+       },
        {kMsgSubKeyNoEntry, 2, 10, P::kScreenName}},
       {"an unnamed submenu with complete entries",
-       [](ControlRecord& r) { r.SetScreenName(5, 3, "LIST"); r.SetEntryKey(5, 3, 'L'); },
+       [](ControlRecord& r) {
+         r.SetScreenName(5, 3, "LIST");
+         r.SetEntryKey(5, 3, 'L');
+       },
        {kMsgSubKeysNoName, 5, 0, P::kMenuName}},
       {"an unnamed submenu with a half entry",
-       [](ControlRecord& r) { r.SetEntryKey(5, 3, 'L'); }, {kMsgSubKeyNoEntry, 5, 3, P::kScreenName}},
+       [](ControlRecord& r) { r.SetEntryKey(5, 3, 'L'); },
+       {kMsgSubKeyNoEntry, 5, 3, P::kScreenName}},
       {"screens without keys in an unnamed submenu",
-       [](ControlRecord& r) { r.SetScreenName(2, 1, "LIST"); }, {kMsgSubEntryNoKey, 2, 1, P::kKey}},
+       [](ControlRecord& r) { r.SetScreenName(2, 1, "LIST"); },
+       {kMsgSubEntryNoKey, 2, 1, P::kKey}},
   };
   for (const auto& c : cases) {
     ControlRecord r = GoodTree();

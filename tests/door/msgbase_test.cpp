@@ -41,8 +41,13 @@ class MsgBaseTest : public ::testing::Test {
 
 std::vector<std::string> Lines(const MessageText& text, int width, bool withKludges) {
   std::vector<std::string> lines;
-  ForEachTextLine(text, [&](const std::string& line) { lines.push_back(line); return false; },
-                  width, withKludges);
+  ForEachTextLine(
+      text,
+      [&](const std::string& line) {
+        lines.push_back(line);
+        return false;
+      },
+      width, withKludges);
   return lines;
 }
 
@@ -95,8 +100,9 @@ TEST_F(MsgBaseTest, ABaseThisUserMayNotWriteIsReadAllTheSame) {
   base.Add(Msg(3, "Hello\r"));
   base.Save(dir_.path());
   const char* names[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGHDR.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"};
-  for (const char* name : names) std::filesystem::permissions(dir_.File(name), std::filesystem::perms::owner_read |
-                                                                                  std::filesystem::perms::group_read);
+  for (const char* name : names)
+    std::filesystem::permissions(dir_.File(name),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   OpenMessageBase(dir_.path());
   EXPECT_EQ(FindLastMessage(3), 0);
   MsgHdrRecord header;
@@ -117,7 +123,8 @@ TEST_F(MsgBaseTest, ABaseThisUserMayNotWriteIsReadAllTheSame) {
     ADD_FAILURE() << "an empty MsgInfo.Bbs that cannot be written was not refused";
   } catch (const JobRefused& refused) {
     EXPECT_NE(refused.sentence().find("MsgInfo.Bbs of the message base " + dir_.path() + "\\ is empty"),
-              std::string::npos) << refused.sentence();
+              std::string::npos)
+        << refused.sentence();
     EXPECT_NE(refused.sentence().find("needs write access"), std::string::npos) << refused.sentence();
   }
   EXPECT_FALSE(MessageBaseIsOpen());
@@ -158,11 +165,11 @@ TEST_F(MsgBaseTest, FindsTheMessagesOfABoardFromTheNewest) {
 
 TEST_F(MsgBaseTest, FindsMessagesAcrossIndexChunks) {
   hudson::Writer base;
-  base.Add(Msg(9));                                // 0
-  for (int i = 1; i < 5000; ++i) base.Add(Msg(1)); // 1..4999
-  base.Add(Msg(9));                                // 5000: first of a chunk
-  base.Add(Msg(9));                                // 5001
-  for (int i = 0; i < 5999; ++i) base.Add(Msg(1)); // 5002..11000
+  base.Add(Msg(9));                                 // 0
+  for (int i = 1; i < 5000; ++i) base.Add(Msg(1));  // 1..4999
+  base.Add(Msg(9));                                 // 5000: first of a chunk
+  base.Add(Msg(9));                                 // 5001
+  for (int i = 0; i < 5999; ++i) base.Add(Msg(1));  // 5002..11000
   // A board with thousands of deleted slots at the end.
   for (int i = 0; i < 7000; ++i) base.Add(Msg(9, {}, static_cast<int16_t>(i % 2 ? 0 - i : 0)));
   Open(base);
@@ -208,14 +215,16 @@ TEST_F(MsgBaseTest, ReadsTheHeaderFieldsAtTheirOffsets) {
     hdr[at] = static_cast<char>(s.size());
     hdr.replace(at + 1, s.size(), s);
   };
-  hdr[8] = 0x34; hdr[9] = 0x12;   // first block 0x1234
-  hdr[10] = 0x02; hdr[11] = 0x01; // 258 blocks
+  hdr[8] = 0x34;
+  hdr[9] = 0x12;  // first block 0x1234
+  hdr[10] = 0x02;
+  hdr[11] = 0x01;  // 258 blocks
   text(27, "18:45");
   text(33, "12-01-26");
   text(42, "Kade Firm");
   text(78, "Mara Jensen");
   text(114, "Kade.cfg");
-  hdr[42 + 36 - 1] = 'X';         // behind the addressee's length: not part of it
+  hdr[42 + 36 - 1] = 'X';  // behind the addressee's length: not part of it
   WriteFile(dir_.File("MSGHDR.BBS"), hdr);
   WriteFile(dir_.File("MSGIDX.BBS"), std::string("\x01\x00\x07", 3));
   OpenMessageBase(dir_.path());
@@ -350,12 +359,19 @@ TEST(ForEachTextLine, SplitsTextIntoLines) {
       {"trailing return", "AB\rCD\r", 79, true, {"AB", "CD"}},
       {"line feeds", "AB\r\nCD\r\nEF", 79, true, {"AB", "CD", "EF"}},
       {"a line feed at the very end stands alone", "AB\r\n", 79, true, {"AB", ""}},
-      {"soft returns", "A\x8d" "B\rC\x8d\r", 79, true, {"AB", "C"}},
+      {"soft returns",
+       "A\x8d"
+       "B\rC\x8d\r",
+       79,
+       true,
+       {"AB", "C"}},
       {"empty lines stay", "A\r\rB", 79, true, {"A", "", "B"}},
-      {"wrap at the last space", line100, 79,
-       true, {"Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi", "omicron pi rho sigma tau up"}},
-      {"a word longer than the width", std::string(20, 'w') + "\r", 8, true,
-       {"wwwwwwww", "wwwwwwww", "wwww"}},
+      {"wrap at the last space",
+       line100,
+       79,
+       true,
+       {"Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi", "omicron pi rho sigma tau up"}},
+      {"a word longer than the width", std::string(20, 'w') + "\r", 8, true, {"wwwwwwww", "wwwwwwww", "wwww"}},
       {"a space at width + 1", "abcd efgh", 4, true, {"abcd", "efgh"}},
       {"a blank before the return stays", "AB \r", 79, true, {"AB "}},
       {"kludges passed", "\x01MSGID: 1:2/3\rText\r", 79, true, {"\x01MSGID: 1:2/3", "Text"}},
@@ -399,12 +415,20 @@ TEST(ForEachTextLine, LinesRunAcrossPieces) {
 TEST(ForEachTextLine, StopsWhenTheCallbackSaysSo) {
   int calls = 0;
   MessageText text = Pieces({"a\rb\rc\r"});
-  EXPECT_TRUE(ForEachTextLine(text, [&](const std::string&) { return ++calls == 2; }, 79, true));
+  EXPECT_TRUE(ForEachTextLine(
+      text, [&](const std::string&) { return ++calls == 2; }, 79, true));
   EXPECT_EQ(calls, 2);
   calls = 0;
-  EXPECT_FALSE(ForEachTextLine(text, [&](const std::string&) { ++calls; return false; }, 79, true));
+  EXPECT_FALSE(ForEachTextLine(
+      text,
+      [&](const std::string&) {
+        ++calls;
+        return false;
+      },
+      79, true));
   EXPECT_EQ(calls, 3);
-  EXPECT_FALSE(ForEachTextLine(MessageText{}, [&](const std::string&) { return true; }, 79, true));
+  EXPECT_FALSE(ForEachTextLine(
+      MessageText{}, [&](const std::string&) { return true; }, 79, true));
 }
 
 }  // namespace

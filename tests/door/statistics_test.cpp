@@ -41,7 +41,8 @@ std::string ReportText(const Report& r) {
   if (r.controlLine) lines.push_back("\x01MSGID: 2:280/1 1a2b3c4d");
   if (r.subject == "Kade.cfg") {
     // Up to the data: 5 lines with a control line (data in lines 6 to 14), else 4.
-    while (lines.size() < (r.controlLine ? 5u : 4u)) lines.push_back("KadeDoor statistics " + std::to_string(lines.size()));
+    while (lines.size() < (r.controlLine ? 5u : 4u))
+      lines.push_back("KadeDoor statistics " + std::to_string(lines.size()));
     for (const std::string& d : DataLines(r)) lines.push_back(d);
     lines.push_back("--- KadeDoor v2.0");
     lines.push_back(" * Origin: " + r.bbs);
@@ -132,10 +133,10 @@ TEST(ParseStatisticsBlock, ConvertsTheNumbersOfTheDataLines) {
   };
   std::vector<Case> cases = {
       {"3*4*5*6*7*0*0*0*0*0*", {3, 4, 5, 6, 7, 0, 0, 0, 0, 0}},
-      {"  12*+3*-5*", {12, 3, -5, 0, 0, 0, 0, 0, 0, 0}},  // leading blanks, signs, a short line
-      {"12 *x*1.5**9", {0, 0, 0, 0, 9, 0, 0, 0, 0, 0}},   // not whole numbers count 0
+      {"  12*+3*-5*", {12, 3, -5, 0, 0, 0, 0, 0, 0, 0}},                // leading blanks, signs, a short line
+      {"12 *x*1.5**9", {0, 0, 0, 0, 9, 0, 0, 0, 0, 0}},                 // not whole numbers count 0
       {"70000*65535*32768*", {4464, -1, -32768, 0, 0, 0, 0, 0, 0, 0}},  // low 16 bits
-      {"99999999999*1*", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},  // beyond 32 bits
+      {"99999999999*1*", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},               // beyond 32 bits
       {"1*2*3*4*5*6*7*8*9*10*11*12*", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
   };
   for (const Case& c : cases) {
@@ -180,9 +181,9 @@ TEST_F(StatisticsTest, TakesTheNewestReportOfEachSysop) {
   other.controlLine = false;
   other.security = "20";
   Add(other);
-  AddOther(kFirmBoard, "Order 17");            // other subjects are skipped
+  AddOther(kFirmBoard, "Order 17");                        // other subjects are skipped
   AddOther(kFirmBoard, "kade.cfg", ReportText(Report{}));  // the subject is case-sensitive
-  AddOther(3, "Kade.cfg", ReportText(Report{}));  // another board
+  AddOther(3, "Kade.cfg", ReportText(Report{}));           // another board
   Report newer;
   newer.controlLine = false;
   Add(newer, kFirmBoard, "12-20-26");

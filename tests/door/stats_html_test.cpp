@@ -36,7 +36,8 @@ std::string Unescaped(std::string text) {
 using Table = std::vector<std::vector<std::string>>;  // rows of cell texts
 
 std::vector<Table> Tables(const std::string& html) {
-  static const std::regex table("<table>([\\s\\S]*?)</table>"), row("<tr>(.*?)</tr>"), cell("<t[hd][^>]*>(.*?)</t[hd]>");
+  static const std::regex table("<table>([\\s\\S]*?)</table>"), row("<tr>(.*?)</tr>"),
+      cell("<t[hd][^>]*>(.*?)</t[hd]>");
   std::vector<Table> out;
   for (std::sregex_iterator t(html.begin(), html.end(), table), end; t != end; ++t) {
     const std::string body = (*t)[1];
@@ -327,8 +328,8 @@ TEST(StatisticsPage, ABoardWithoutReportsSaysSo) {
 TEST(BarChart, ScalesToAGridOfRoundSteps) {
   struct Case {
     uint32_t max, step;
-  } cases[] = {{0, 1}, {4, 1}, {5, 1}, {6, 2}, {10, 2}, {11, 5}, {25, 5}, {26, 10}, {155, 50}, {592, 200},
-               {65535, 20000}, {4294967295u, 1000000000u}};
+  } cases[] = {{0, 1},  {4, 1},   {5, 1},    {6, 2},     {10, 2},        {11, 5},
+               {25, 5}, {26, 10}, {155, 50}, {592, 200}, {65535, 20000}, {4294967295u, 1000000000u}};
   for (const Case& c : cases) EXPECT_EQ(GridStep(c.max), c.step) << c.max;
 
   BarChart chart{"Chart", {"a", "b"}, {{"one", "", {0, 155}}, {"two", "K", {40, 0}}}};

@@ -3,8 +3,8 @@
 #include "door/stats_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,13 +71,13 @@ TEST(JsonString, EscapesQuotesBackslashesAndShowsControlBytesAsGlyphs) {
 TEST(StatisticsReport, TextShowsEveryBbsAndTheTotals) {
   std::string text = StatisticsReportText(SampleBook(), SampleControl());
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
-  for (const char* part : {"Firm-Name     : Kade Trading Company\n", "Reports       : 2\n", "BBS 1 of 2\n",
-                           "BBS           : Kade \"Central\" BBS\n", "Sysop         : Mara\xe2\x86\x90[2J Jensen\n",
-                           "Security      : -7\n", "Date/Time     : 12-20-26/21:40\n",
-                           "Door Entry's    :     3\n", "Order Downloads :     7\n", "Downloads       :     6\n",
-                           "BBS           : Caf\xc3\xa9 BBS\n", "Totals of 2 BBSes\n",
-                           "    Hoofdmenu :    Submenu 1 :    Submenu 2 :    Submenu 3 :    Submenu 4 :\n",
-                           "    MAIN\n", "01  WELCOME     11 "}) {
+  for (const char* part :
+       {"Firm-Name     : Kade Trading Company\n", "Reports       : 2\n", "BBS 1 of 2\n",
+        "BBS           : Kade \"Central\" BBS\n", "Sysop         : Mara\xe2\x86\x90[2J Jensen\n",
+        "Security      : -7\n", "Date/Time     : 12-20-26/21:40\n", "Door Entry's    :     3\n",
+        "Order Downloads :     7\n", "Downloads       :     6\n", "BBS           : Caf\xc3\xa9 BBS\n",
+        "Totals of 2 BBSes\n", "    Hoofdmenu :    Submenu 1 :    Submenu 2 :    Submenu 3 :    Submenu 4 :\n",
+        "    MAIN\n", "01  WELCOME     11 "}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
   }
   // Entry 10 of submenu 4 sits in the last column, within 79 columns.
@@ -93,20 +93,20 @@ TEST(StatisticsReport, JsonNamesWhatItCounts) {
   std::string json = StatisticsReportJson(SampleBook(), control);
   EXPECT_EQ(json.find('\x1b'), std::string::npos);
   EXPECT_EQ(json.find(" :\""), std::string::npos) << "no display labels: " << json;
-  for (const char* part : {
-           "{\n  \"version\": 2,\n  \"firm\": {\"name\": \"Kade Trading Company\", \"manager\": \"Anna Verbeek\"},\n"
-           "  \"count\": 2,\n",
-           "\"bbs\": \"Kade \\\"Central\\\" BBS\",", "\"security\": -7,", "\"posted\": \"2026-12-20T21:40\",",
-           "\"from\": \"Mara Jensen\",", "\"to\": \"Kade Trading\",", "\"subject\": \"Kade.cfg\",",
-           // Option 5 is the order downloads, option 4 the downloads; 6 to 10 apart.
-           "\"options\": {\"door_entries\": 3, \"messages_sent\": 4, \"orders_sent\": 5, \"order_downloads\": 7, "
-           "\"downloads\": 6},\n      \"unused_options\": [0, 0, 0, 0, 65535],",
-           "{\"name\": \"MAIN\", \"entries\": [\n          {\"screen\": \"WELCOME\", \"key\": \"W\", \"count\": 11},\n"
-           "          {\"screen\": null, \"key\": null, \"count\": 0},",
-           "{\"screen\": \"DRIVERS\", \"key\": \"&\", \"count\": 12}\n        ]}\n      ]\n    },",
-           "\"posted\": null,",  // the second record has no header date
-           "\"totals\": {\n    \"options\": {\"door_entries\": 3,",
-           "{\"screen\": \"DRIVERS\", \"key\": \"&\", \"count\": 12}\n      ]}\n    ]\n  }\n}\n"}) {
+  for (const char* part :
+       {"{\n  \"version\": 2,\n  \"firm\": {\"name\": \"Kade Trading Company\", \"manager\": \"Anna Verbeek\"},\n"
+        "  \"count\": 2,\n",
+        "\"bbs\": \"Kade \\\"Central\\\" BBS\",", "\"security\": -7,", "\"posted\": \"2026-12-20T21:40\",",
+        "\"from\": \"Mara Jensen\",", "\"to\": \"Kade Trading\",", "\"subject\": \"Kade.cfg\",",
+        // Option 5 is the order downloads, option 4 the downloads; 6 to 10 apart.
+        "\"options\": {\"door_entries\": 3, \"messages_sent\": 4, \"orders_sent\": 5, \"order_downloads\": 7, "
+        "\"downloads\": 6},\n      \"unused_options\": [0, 0, 0, 0, 65535],",
+        "{\"name\": \"MAIN\", \"entries\": [\n          {\"screen\": \"WELCOME\", \"key\": \"W\", \"count\": 11},\n"
+        "          {\"screen\": null, \"key\": null, \"count\": 0},",
+        "{\"screen\": \"DRIVERS\", \"key\": \"&\", \"count\": 12}\n        ]}\n      ]\n    },",
+        "\"posted\": null,",  // the second record has no header date
+        "\"totals\": {\n    \"options\": {\"door_entries\": 3,",
+        "{\"screen\": \"DRIVERS\", \"key\": \"&\", \"count\": 12}\n      ]}\n    ]\n  }\n}\n"}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\nin\n" << json;
   }
   StatisticsBook empty;
@@ -176,8 +176,8 @@ class StatsCommandTest : public ::testing::Test {
 
   // Runs kademgr with `args` in the door folder; returns the exit code.
   int Run(const std::string& args, const std::string& drives = "") {
-    std::string command = "cd '" + door_ + "' && KADE_DRIVES='" + drives + "' '" + test::BinDir() + "/kademgr' " + args + " >'" +
-                          dir_.File("out") + "' 2>'" + dir_.File("err") + "' </dev/null";
+    std::string command = "cd '" + door_ + "' && KADE_DRIVES='" + drives + "' '" + test::BinDir() + "/kademgr' " +
+                          args + " >'" + dir_.File("out") + "' 2>'" + dir_.File("err") + "' </dev/null";
     int status = std::system(command.c_str());
     out_ = ReadFile(dir_.File("out"));
     err_ = ReadFile(dir_.File("err"));
@@ -206,8 +206,8 @@ TEST_F(StatsCommandTest, PrintsTheReportsAsTextOrJson) {
   ASSERT_EQ(Run("stats -v"), 0) << err_;
   EXPECT_NE(out_.find("Sysop         : Mara Jensen\n"), std::string::npos) << out_;
   EXPECT_NE(out_.find("Downloads       :     6\n"), std::string::npos) << out_;
-  EXPECT_NE(err_.find(" kademgr: Reading"), std::string::npos) << "the progress line goes to stderr, with the time: "
-                                                               << err_;
+  EXPECT_NE(err_.find(" kademgr: Reading"), std::string::npos)
+      << "the progress line goes to stderr, with the time: " << err_;
   EXPECT_EQ(out_.find("Reading"), std::string::npos) << out_;
   ASSERT_EQ(Run("stats --json"), 0) << err_;
   EXPECT_EQ(err_, "") << "no terminal and no -v: nothing but the report";
@@ -266,8 +266,8 @@ TEST_F(StatsCommandTest, AFullStdoutFailsWithASentence) {
   WriteConfigFile(base_);
   WriteControlFile();
   WriteBase();
-  std::string command = "cd '" + door_ + "' && '" + test::BinDir() + "/kademgr' stats >/dev/full 2>'" +
-                        dir_.File("err") + "' </dev/null";
+  std::string command =
+      "cd '" + door_ + "' && '" + test::BinDir() + "/kademgr' stats >/dev/full 2>'" + dir_.File("err") + "' </dev/null";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -307,7 +307,8 @@ TEST_F(StatsCommandTest, AReadOnlyMountedBaseIsRead) {
 
   std::remove((base_ + "/MSGTOIDX.BBS").c_str());
   EXPECT_EQ(run(), 1);
-  EXPECT_NE(err_.find("MsgToIdx.Bbs of the message base " + mounted + "\\ is missing and cannot be created there "
+  EXPECT_NE(err_.find("MsgToIdx.Bbs of the message base " + mounted +
+                      "\\ is missing and cannot be created there "
                       "(Disk is write-protected)"),
             std::string::npos)
       << err_;
@@ -329,10 +330,13 @@ TEST_F(StatsCommandTest, TheDemoBaseReportsFourBbses) {
   ASSERT_EQ(Run("stats --json", "C=" + drive), 0) << err_;
   EXPECT_NE(out_.find("\"count\": 4,"), std::string::npos) << out_;
   EXPECT_NE(out_.find("\"sysop\": \"Mara Jensen\",\n      \"security\": 100,\n      \"posted\": \"2026-12-20T21:40\""),
-            std::string::npos) << out_;
+            std::string::npos)
+      << out_;
   EXPECT_NE(out_.find("\"subject\": \"Statistics Total\""), std::string::npos) << out_;
-  EXPECT_NE(out_.find("{\"name\": \"MAIN\", \"entries\": [\n          {\"screen\": \"WELCOME\", \"key\": \"W\", \"count\": "),
-            std::string::npos) << out_;
+  EXPECT_NE(
+      out_.find("{\"name\": \"MAIN\", \"entries\": [\n          {\"screen\": \"WELCOME\", \"key\": \"W\", \"count\": "),
+      std::string::npos)
+      << out_;
 
   // The menu tree is one the menu editor accepts as it stands: every screen has a key and
   // every key a screen, and no key is one the door keeps for itself (P, B, D) or X.

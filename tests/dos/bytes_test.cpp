@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <array>
+#include <vector>
 
 namespace kade {
 namespace {
@@ -36,7 +35,6 @@ TEST(Bytes, ShortStringsAreCutAndCarryTheBytesBehindTheirLength) {
   EXPECT_EQ(bytes::GetShortString(b.data(), 5), "longe");
   EXPECT_EQ(bytes::GetShortString(b.data(), 0), "");
 }
-
 
 // Every start and end within a buffer, with the stop bytes at every place (and none): the
 // same first stop as looking at each byte in turn, for ranges shorter than, as long as and

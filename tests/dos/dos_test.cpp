@@ -1,13 +1,12 @@
 #include "platform/dos/dos.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -65,8 +64,8 @@ TEST_F(DosTest, CreateNewNeverEmptiesAnExistingName) {
 }
 
 TEST_F(DosTest, DirectorySearchHasDosSemanticsInNameOrder) {
-  for (const char* n : {"DBF001.DBF", "dbf002.dbf", "DBF1.DBF", "DBF0001.DBF", "DBF001.DBF.BAK", "readme.txt",
-                        "long name.dbf"})
+  for (const char* n :
+       {"DBF001.DBF", "dbf002.dbf", "DBF1.DBF", "DBF0001.DBF", "DBF001.DBF.BAK", "readme.txt", "long name.dbf"})
     test::WriteFile(dir.File(n), "");
   fs::create_directory(dir.File("DBF003.DBF"));
   std::vector<dos::DirEntry> found;
@@ -74,8 +73,8 @@ TEST_F(DosTest, DirectorySearchHasDosSemanticsInNameOrder) {
   EXPECT_EQ(Names(found), (std::vector<std::string>{"DBF001.DBF", "DBF002.DBF", "DBF1.DBF"}));
 
   ASSERT_EQ(dos::FindFiles("*.*", dos::kDirectory, found), 0);
-  EXPECT_EQ(Names(found), (std::vector<std::string>{"DBF0001.DBF", "DBF001.DBF", "DBF002.DBF", "DBF003.DBF",
-                                                    "DBF1.DBF", "README.TXT"}));
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"DBF0001.DBF", "DBF001.DBF", "DBF002.DBF", "DBF003.DBF", "DBF1.DBF",
+                                                    "README.TXT"}));
   EXPECT_EQ(found[3].attr, dos::kDirectory);
 
   EXPECT_EQ(dos::FindFiles("NODIR\\*.*", 0, found), dos::kPathNotFound);
@@ -87,10 +86,18 @@ TEST(Wildcards, MatchLikeDos) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "A", true},          {"*.*", "A.B", true},        {"*", "A", true},
-      {"*", "A.TXT", false},       {"DBF???.DBF", "DBF1.DBF", true}, {"DBF???.DBF", "DBF1234.DBF", false},
-      {"D*.TXT", "DBF001.TXT", true}, {"*.T?", "X.T", true},  {"kade.cfg", "KADE.CFG", true},
-      {"A?.*", "AB", true},        {"A?.*", "ABC", false},      {"*.", "NOEXT", true},
+      {"*.*", "A", true},
+      {"*.*", "A.B", true},
+      {"*", "A", true},
+      {"*", "A.TXT", false},
+      {"DBF???.DBF", "DBF1.DBF", true},
+      {"DBF???.DBF", "DBF1234.DBF", false},
+      {"D*.TXT", "DBF001.TXT", true},
+      {"*.T?", "X.T", true},
+      {"kade.cfg", "KADE.CFG", true},
+      {"A?.*", "AB", true},
+      {"A?.*", "ABC", false},
+      {"*.", "NOEXT", true},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
   EXPECT_TRUE(dos::IsValid83("DBF001.DBF"));
@@ -240,8 +247,9 @@ TEST_F(DosTest, FilesOnReadOnlyMountsAreReadOnly) {
   fs::create_directory(dir.File("ro"));
   test::WriteFile(dir.File("src/T.DBF"), "abc");
   std::string src = dir.File("src"), ro = dir.File("ro");
-  if (geteuid() != 0 || std::system(("mount --bind " + src + " " + ro + " 2>/dev/null && mount -o remount,bind,ro " + ro +
-                                     " 2>/dev/null").c_str()) != 0) {
+  if (geteuid() != 0 ||
+      std::system(("mount --bind " + src + " " + ro + " 2>/dev/null && mount -o remount,bind,ro " + ro + " 2>/dev/null")
+                      .c_str()) != 0) {
     std::system(("umount " + ro + " 2>/dev/null").c_str());
     GTEST_SKIP() << "needs root and bind mounts to make a read-only mount";
   }
@@ -329,7 +337,8 @@ TEST_F(DosTest, LockFilesAreSharedByEveryUserAndSeenByOtherProcesses) {
 
 // Two spellings of one DOS name: the search shows the first and names the others.
 TEST_F(DosTest, SpellingsOfOneDosNameAreShownOnceAndTheOthersNamed) {
-  for (const char* name : {"dbf001.txt", "DBF001.TXT", "Dbf001.Txt", "DBF002.TXT"}) test::WriteFile(dir.File(name), name);
+  for (const char* name : {"dbf001.txt", "DBF001.TXT", "Dbf001.Txt", "DBF002.TXT"})
+    test::WriteFile(dir.File(name), name);
   std::vector<dos::DirEntry> found, others;
   ASSERT_EQ(dos::FindFiles("DBF???.TXT", 0, found, &others), 0);
   EXPECT_EQ(Names(found), (std::vector<std::string>{"DBF001.TXT", "DBF002.TXT"}));

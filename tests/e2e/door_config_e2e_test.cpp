@@ -81,7 +81,7 @@ TEST_F(E2eDoorConfiguration, PathTypedInThePathsDialogReachesKadeCfgThroughOk) {
 TEST_F(E2eDoorConfiguration, TypingAtAUtf8TerminalReachesKadeCfgAsCp437) {
   TmuxSession s(dir_.path(), "env LANG=C.UTF-8 LC_ALL= " + Command(), 80, 24);
   ASSERT_TRUE(OpenFromMenu(s, "M-c", "d", "Door configuration")) << s.Screen();
-  s.Keys("M-d");                    // the download command, its text selected
+  s.Keys("M-d");                        // the download command, its text selected
   s.Literal("dsz \u00fc\u20ac\u00e9");  // "dsz üé": typing replaces the selection
   s.Keys("Home");
   s.Keys("IC");  // overwrite
@@ -105,7 +105,7 @@ TEST_F(E2eDoorConfiguration, LayoutChangedInGroupBReachesKadeCtlThroughOk) {
   TmuxSession s(dir_.path(), Command());
   ASSERT_TRUE(OpenFromMenu(s, "M-d", "l", "Default layout")) << s.Screen();
   ASSERT_EQ(std::filesystem::file_size(dir_.File("KADE.CTL")), 2831u) << "created on opening";
-  s.Keys("M-d");  // a new file has no layout yet: the door's defaults
+  s.Keys("M-d");   // a new file has no layout yet: the door's defaults
   s.Click(35, 7);  // the Article screen layout button
   ASSERT_TRUE(s.WaitFor("Position of the page number")) << s.Screen();
   s.Keys("Tab");  // the first item's column
@@ -133,7 +133,8 @@ TEST_F(E2eDoorConfiguration, LayoutChangedInGroupBReachesKadeCtlThroughOk) {
 TEST_F(E2eDoorConfiguration, ReadOnlyKadeCfgEndsThroughTheErrorLogAndStaysAsItWas) {
   WriteFile(dir_.File("KADE.CFG"), "7\r\nMy BBS\r\n");
   const std::string before = ReadFile(dir_.File("KADE.CFG"));
-  std::filesystem::permissions(dir_.File("KADE.CFG"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+  std::filesystem::permissions(dir_.File("KADE.CFG"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
                                                           std::filesystem::perms::others_read);
   TmuxSession s(dir_.path(), Command());
   ASSERT_TRUE(OpenFromMenu(s, "M-c", "d", "Door configuration")) << s.Screen();

@@ -86,7 +86,9 @@ TEST_F(E2eFrame, LogViewerFindsTextAndFollowsTheBbs) {
   WriteFile(c + "/kade/KADE.CFG", ReadFile(SourceDir() + "/demo/door/KADE.CFG"));
   WriteFile(c + "/kade/KADEMGR.TVR", ReadFile(BinDir() + "/KADEMGR.TVR"));
   std::string log;
-  for (int i = 0; i < 200000; ++i) log += "> NODE " + std::to_string(i % 8 + 1) + " entry " + std::to_string(i) + (i == 150000 ? " Sysop paged" : "") + "\r\n";
+  for (int i = 0; i < 200000; ++i)
+    log += "> NODE " + std::to_string(i % 8 + 1) + " entry " + std::to_string(i) + (i == 150000 ? " Sysop paged" : "") +
+           "\r\n";
   const std::string path = c + "/ra/log/BBS.LOG";
   WriteFile(path, log);
   TmuxSession s(c + "/kade", "KADE_DRIVES='C=" + c + "' " + Manager());

@@ -1,6 +1,5 @@
 // The real kademgr in tmux, as a new user meets it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>

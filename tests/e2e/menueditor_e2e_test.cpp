@@ -38,7 +38,9 @@ class DoorControlFile {
     return text;
   }
   std::string MenuName(int menu) const { return Text(176 + static_cast<size_t>(menu - 1) * 9); }
-  std::string ScreenName(int menu, int entry) const { return Text(221 + static_cast<size_t>((menu - 1) * 10 + entry - 1) * 9); }
+  std::string ScreenName(int menu, int entry) const {
+    return Text(221 + static_cast<size_t>((menu - 1) * 10 + entry - 1) * 9);
+  }
   char EntryKey(int menu, int entry) const { return bytes_.at(671 + static_cast<size_t>((menu - 1) * 10 + entry - 1)); }
 
  private:

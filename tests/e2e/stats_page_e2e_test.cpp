@@ -86,8 +86,9 @@ TEST(E2eStatsPage, ChromiumShowsTheDemosChartsAndTables) {
   std::string command = "timeout 120 '" + chromium +
                         "' --headless --disable-gpu --no-first-run --disable-background-networking "
                         "--disable-component-update --disable-sync --disable-quic --hide-scrollbars "
-                        "--user-data-dir='" + root.File("profile") + "' --window-size=1000,1400 --screenshot='" + shot +
-                        "' " + (geteuid() == 0 ? "--no-sandbox " : "") + "'file://" + page + "' >'" +
+                        "--user-data-dir='" +
+                        root.File("profile") + "' --window-size=1000,1400 --screenshot='" + shot + "' " +
+                        (geteuid() == 0 ? "--no-sandbox " : "") + "'file://" + page + "' >'" +
                         root.File("chromium.log") + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(root.File("chromium.log"));
 

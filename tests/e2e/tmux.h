@@ -1,5 +1,6 @@
 // A program running in a private tmux server (its own socket, no configuration file) in a
-// fixed window, 80 x 25 unless a test asks for another size; the screen is read by polling, never by sleeping a fixed time.
+// fixed window, 80 x 25 unless a test asks for another size; the screen is read by polling, never by sleeping a fixed
+// time.
 #pragma once
 
 #include <string>

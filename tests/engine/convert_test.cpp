@@ -75,18 +75,18 @@ TEST(ConvertTest, RealToText) {
   const Case cases[] = {
       {12.5, 8, 2, "   12.50"},
       {-1.5, 6, 2, " -1.50"},
-      {-1234.5678, 3, 2, "-1234.57"},     // wider than asked
+      {-1234.5678, 3, 2, "-1234.57"},  // wider than asked
       {123456.789, 4, 2, "123456.79"},
-      {42, 5, 0, "   42"},                 // no point with 0 decimals
-      {2.5, 0, 0, "3"},                    // half away from zero
+      {42, 5, 0, "   42"},  // no point with 0 decimals
+      {2.5, 0, 0, "3"},     // half away from zero
       {-2.5, 3, 0, " -3"},
       {0.5, 1, 0, "1"},
-      {2.675, 0, 2, "2.68"},               // decimal half, not the binary neighbour
+      {2.675, 0, 2, "2.68"},  // decimal half, not the binary neighbour
       {1.005, 0, 2, "1.01"},
       {0.005, 5, 2, " 0.01"},
       {0.0049, 5, 2, " 0.00"},
-      {-0.001, 6, 2, "  0.00"},            // no minus for a value that rounds to zero
-      {99.995, 0, 2, "100.00"},            // the carry reaches a new digit
+      {-0.001, 6, 2, "  0.00"},  // no minus for a value that rounds to zero
+      {99.995, 0, 2, "100.00"},  // the carry reaches a new digit
       {0, 4, 0, "   0"},
       {0, 0, 3, "0.000"},
       {1e-20, 0, 2, "0.00"},
@@ -137,17 +137,17 @@ TEST(ConvertTest, TextToNumbers) {
       {"     40000", 40000, 40000},  // a right-aligned memo or numeric field
       {"12AB", 0, 0},
       {"", 0, 0},
-      {"          ", 0, 0},          // a blank numeric field
+      {"          ", 0, 0},  // a blank numeric field
       {"-7", -7, -7},
       {"+3", 3, 3},
-      {"12.5", 12.5, 0},             // not a whole number
+      {"12.5", 12.5, 0},  // not a whole number
       {" -0.25", -0.25, 0},
       {".5", 0.5, 0},
       {"5.", 5, 0},
       {"1e3", 1000, 0},
       {"2.5E-1", 0.25, 0},
       {"1e", 0, 0},
-      {"12 ", 0, 0},                 // nothing may follow the number
+      {"12 ", 0, 0},  // nothing may follow the number
       {"1 2", 0, 0},
       {"-", 0, 0},
       {".", 0, 0},
@@ -176,7 +176,6 @@ TEST(ConvertTest, TextToLogicalWantsOneLetter) {
   EXPECT_FALSE(TextToLogical(" T"));
 }
 
-
 // ---- The fixed-point ways of the number conversions ---------------------------------------
 // Both must give exactly what the general ways give, for every text a numeric field of the
 // article tables can hold where that can be counted through, a large random sample otherwise.
@@ -187,7 +186,8 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 std::string FieldText(int64_t units, int decimals, int width) {
   std::string digits = std::to_string(units < 0 ? -units : units);
   if (decimals > 0) {
-    if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    if (digits.size() <= static_cast<size_t>(decimals))
+      digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
     digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
   }
   if (units < 0) digits.insert(0, "-");
@@ -235,10 +235,30 @@ TEST(ConvertFixedPointTest, SampledTextsReadAsTheGeneralWayReadsThem) {
   }
   // Texts of other forms: a plus sign, no integer part, a point without decimals, leading
   // zeros, more digits than a double holds, exponents, and nonsense.
-  for (const char* text : {"+1.50", ".5", "-.25", "7.", "-0", "-0.00", "0000012.50", "  +000.000",
-                           "123456789012345", "1234567890123456", "0.1234567890123456789", "99999999999999.9",
-                           "9007199254740993", "1e3", "-2.5E-2", "1.7976931348623157e308", "1e400", "", " ", "-",
-                           ".", "1.2.3", "12a", "- 1"})
+  for (const char* text : {"+1.50",
+                           ".5",
+                           "-.25",
+                           "7.",
+                           "-0",
+                           "-0.00",
+                           "0000012.50",
+                           "  +000.000",
+                           "123456789012345",
+                           "1234567890123456",
+                           "0.1234567890123456789",
+                           "99999999999999.9",
+                           "9007199254740993",
+                           "1e3",
+                           "-2.5E-2",
+                           "1.7976931348623157e308",
+                           "1e400",
+                           "",
+                           " ",
+                           "-",
+                           ".",
+                           "1.2.3",
+                           "12a",
+                           "- 1"})
     ExpectReadAsTheGeneralWay(text);
   const char alphabet[] = "0123456789.-+ eE";
   std::uniform_int_distribution<int> length(1, 20), pick(0, static_cast<int>(sizeof alphabet) - 2);

@@ -119,7 +119,7 @@ TEST_F(DataFileTest, PrivateFileGathersItsWritesAndKeepsItsSize) {
   put(11, "cd\x1A");
   file.Write(-1, "ef", 2);  // at the current position: follows on
   put(14, "ef");
-  file.Write(1, "X", 1);    // inside what was written before
+  file.Write(1, "X", 1);  // inside what was written before
   put(1, "X");
   EXPECT_EQ(file.Size(), 16);
   EXPECT_EQ(file.Position(), 2u);
@@ -263,8 +263,8 @@ TEST_F(DataFileTest, OneRegionPerFile) {
 
   EXPECT_EQ(first.Lock(0x40000000u + 5, 1), 0);
   EXPECT_TRUE(first.RegionLocked());
-  EXPECT_EQ(first.Lock(0x40000000u + 6, 1), 33);  // a second, different region
-  EXPECT_EQ(first.Lock(0x40000000u + 5, 1), 0);   // the same region again
+  EXPECT_EQ(first.Lock(0x40000000u + 6, 1), 33);   // a second, different region
+  EXPECT_EQ(first.Lock(0x40000000u + 5, 1), 0);    // the same region again
   EXPECT_EQ(second.Lock(0x40000000u + 5, 1), 33);  // held through another handle
   EXPECT_FALSE(second.RegionLocked());
   EXPECT_EQ(first.Unlock(), 0);

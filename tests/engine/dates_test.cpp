@@ -20,7 +20,7 @@ class DatesTest : public ::testing::Test {
   }
 };
 
-constexpr DayNumber kY2K = 2451545;      // 1 January 2000
+constexpr DayNumber kY2K = 2451545;            // 1 January 2000
 constexpr DayNumber kNewYearsEve95 = 2450083;  // 31 December 1995
 
 TEST_F(DatesTest, DayNumbersOfKnownDates) {
@@ -28,7 +28,7 @@ TEST_F(DatesTest, DayNumbersOfKnownDates) {
   EXPECT_EQ(DateToJulian(12, 31, 1995), kNewYearsEve95);
   EXPECT_EQ(DateToJulian(3, 1, 0), kFirstDay);
   EXPECT_EQ(DateToJulian(12, 31, 65535), kLastDay);
-  EXPECT_EQ(DateToJulian(2, 28, 0), -1);     // before the first day
+  EXPECT_EQ(DateToJulian(2, 28, 0), -1);  // before the first day
   EXPECT_EQ(DateToJulian(1, 1, 0), -1);
   EXPECT_EQ(DateToJulian(12, 32, 65535), -1);  // past the last day
 
@@ -73,8 +73,8 @@ TEST_F(DatesTest, LeapYearsAndValidDates) {
     uint16_t year;
     bool leap;
   };
-  for (const Leap& c : {Leap{1900, false}, Leap{2000, true}, Leap{4000, false}, Leap{2024, true},
-                        Leap{2023, false}, Leap{2400, true}, Leap{8000, false}, Leap{0, false}}) {
+  for (const Leap& c : {Leap{1900, false}, Leap{2000, true}, Leap{4000, false}, Leap{2024, true}, Leap{2023, false},
+                        Leap{2400, true}, Leap{8000, false}, Leap{0, false}}) {
     EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
   }
   struct Valid {
@@ -82,10 +82,9 @@ TEST_F(DatesTest, LeapYearsAndValidDates) {
     bool valid;
   };
   const Valid cases[] = {
-      {2, 29, 2000, true}, {2, 29, 1900, false}, {2, 29, 4000, false}, {2, 28, 1900, true},
-      {4, 31, 2000, false}, {4, 30, 2000, true}, {12, 31, 2000, true}, {1, 32, 2000, false},
-      {0, 1, 2000, false},  {13, 1, 2000, false}, {1, 0, 2000, false},  {1, 1, 0, false},
-      {2, 1, 0, false},     {3, 1, 0, true},
+      {2, 29, 2000, true}, {2, 29, 1900, false}, {2, 29, 4000, false}, {2, 28, 1900, true}, {4, 31, 2000, false},
+      {4, 30, 2000, true}, {12, 31, 2000, true}, {1, 32, 2000, false}, {0, 1, 2000, false}, {13, 1, 2000, false},
+      {1, 0, 2000, false}, {1, 1, 0, false},     {2, 1, 0, false},     {3, 1, 0, true},
   };
   for (const Valid& c : cases) {
     EXPECT_EQ(IsValidDate(c.month, c.day, c.year), c.valid) << c.month << "/" << c.day << "/" << c.year;
@@ -156,18 +155,14 @@ TEST_F(DatesTest, ReadingDates) {
     DayNumber day;
   };
   const Case cases[] = {
-      {"01/01/95", newYear95},
-      {"19950101", newYear95},      // stored form
-      {"01/01/1995", newYear95},    // four-digit year in a two-digit layout
-      {"02/30/95", -1},
-      {"", -1},
-      {"  /  /  ", -1},             // blank mask
-      {"00000000", -1},             // stored form of day 0
-      {"        ", -1},
-      {"13/01/95", -1},
-      {"1A/01/95", -1},
-      {"01/01/1995xyz", newYear95},  // only the first 10 characters count
-      {"01/01/95 x", -1},           // the year field is 7 to 10
+      {"01/01/95", newYear95},   {"19950101", newYear95},  // stored form
+      {"01/01/1995", newYear95},                           // four-digit year in a two-digit layout
+      {"02/30/95", -1},          {"", -1},
+      {"  /  /  ", -1},  // blank mask
+      {"00000000", -1},  // stored form of day 0
+      {"        ", -1},          {"13/01/95", -1},
+      {"1A/01/95", -1},          {"01/01/1995xyz", newYear95},  // only the first 10 characters count
+      {"01/01/95 x", -1},                                       // the year field is 7 to 10
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");

@@ -88,7 +88,13 @@ struct Row {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"Widget", 12.5, "19950102", true, {"First line", "Second line, \x81" "ber CP437"}},
+      {"Widget",
+       12.5,
+       "19950102",
+       true,
+       {"First line",
+        "Second line, \x81"
+        "ber CP437"}},
       {"Gadget \x98", -3, "", false, {}},
       {"Long", 1000.75, "20240229", true, {std::string(200, 'x'), "", "after an empty line"}},
       {"Many", 0, "19991231", false, std::vector<std::string>(40, std::string(30, 'm'))},
@@ -113,8 +119,9 @@ class InteropTest : public ::testing::Test {
 
   // Writes the engine's table ENG.DBF / ENG.DBT and the expectation file for Python.
   void WriteEngineTable() {
-    CreateTable("ENG", {{"NAME", 'C', 20, 0}, {"PRICE", 'N', 9, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0},
-                        {"TEXT", 'M', 10, 0}});
+    CreateTable(
+        "ENG",
+        {{"NAME", 'C', 20, 0}, {"PRICE", 'N', 9, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"TEXT", 'M', 10, 0}});
     DbfTable t("ENG");
     t.Open();
     std::string expected;
@@ -164,7 +171,8 @@ table = DBF('ENG.DBF', encoding='cp437', char_decode_errors='strict')
 if table.header.dbversion != 0x83:
     sys.exit('version: ' + table.dbversion)
 check([(r['NAME'], r['PRICE'], r['DAY'], r['OK'], r['TEXT']) for r in table], lambda m: m)
-)", output);
+)",
+                       output);
   EXPECT_EQ(code, 0) << output;
 }
 
@@ -181,7 +189,8 @@ rows = [(r.name, r.price, r.day, r.ok, r.text) for r in table]
 table.close()
 # python3-dbf cuts a memo at its first end mark and keeps the text as stored.
 check(rows, lambda m: m)
-)", output);
+)",
+                       output);
   EXPECT_EQ(code, 0) << output;
 }
 
@@ -206,7 +215,8 @@ with open('expected.txt', 'w') as out:
     for name, price, day, ok, text in rows:
         out.write('\t'.join([name.encode('cp437').hex(), '%.2f' % price, day.strftime('%Y%m%d') if day else '',
                              '1' if ok else '0', text.encode('cp437').hex()]) + '\n')
-)", output);
+)",
+                       output);
   ASSERT_EQ(code, 0) << output;
 
   UseTable("PYDB3");  // the files are pydb3.dbf and pydb3.dbt
@@ -255,7 +265,8 @@ for name, kind, length in fields:
 records = b''.join(b' ' + ('rec%d' % i).encode().ljust(8) + str(start).rjust(10).encode()
                    for i, start in enumerate(starts))
 open('pyiv.dbf', 'wb').write(head + b'\r' + records + b'\x1a')
-)", output);
+)",
+                       output);
   ASSERT_EQ(code, 0) << output;
 
   UseTable("PYIV");
@@ -285,7 +296,8 @@ last = rows[-1]
 text = last['TEXT'].rstrip('\0')
 if len(rows) != 5 or last['NAME'] != 'engine' or text != 'written by\r\nthe engine\r\n':
     sys.exit('got %d rows, last %r' % (len(rows), dict(last)))
-)", output);
+)",
+                   output);
   EXPECT_EQ(code, 0) << output;
 }
 

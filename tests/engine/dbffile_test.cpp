@@ -19,11 +19,11 @@ namespace kade {
 namespace {
 
 using test::CreateTable;
+using test::ErrorReport;
 using test::Le16At;
 using test::Le32At;
 using test::ReadFile;
 using test::RecordingTable;
-using test::ErrorReport;
 using test::RunErrorOf;
 using test::WriteFile;
 
@@ -309,10 +309,17 @@ TEST_F(FieldTest, DisplayTexts) {
     const char* stored;
     const char* display;
   } cases[] = {
-      {"DAY", "", "00/00/00"},          {"DAY", "19950102", "01/02/95"}, {"DAY", "garbage!", "00/00/00"},
-      {"NOTE", "", "---memo---"},       {"NOTE", "0", "---memo---"},     {"NOTE", "12", "---MEMO---"},
-      {"OK", "y", "T"},                 {"OK", "n", "F"},                {"NUM", "42", "42"},
-      {"CH", " ab", " ab"},             {"RATE", "1.5", "1.5"},
+      {"DAY", "", "00/00/00"},
+      {"DAY", "19950102", "01/02/95"},
+      {"DAY", "garbage!", "00/00/00"},
+      {"NOTE", "", "---memo---"},
+      {"NOTE", "0", "---memo---"},
+      {"NOTE", "12", "---MEMO---"},
+      {"OK", "y", "T"},
+      {"OK", "n", "F"},
+      {"NUM", "42", "42"},
+      {"CH", " ab", " ab"},
+      {"RATE", "1.5", "1.5"},
   };
   for (const Case& c : cases) {
     t.PutText(c.field, c.stored);

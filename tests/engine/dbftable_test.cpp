@@ -62,7 +62,7 @@ TEST_F(DbfTableTest, SkipRecordsPastBothEnds) {
     int32_t from, skip, record;
     bool atEnd, atStart;
   } cases[] = {
-      {3, 1, 3, true, false}, {1, -5, 1, false, true}, {1, 2, 3, false, false},
+      {3, 1, 3, true, false},   {1, -5, 1, false, true}, {1, 2, 3, false, false},
       {3, -2, 1, false, false}, {2, 0, 2, false, false}, {1, 100000, 3, true, false},
   };
   for (const Case& c : cases) {
@@ -188,12 +188,9 @@ TEST_F(DbfTableTest, ParseKeyAndBuildKey) {
     std::vector<uint16_t> fields;
     std::string key;
   } cases[] = {
-      {"STR(PRICE)+NAME", 'C', 0, 15, {2, 1}, "   3.50widget  "},
-      {"PRICE+NAME", 'N', 2, 7, {2}, "   3.50"},
-      {" name + dtos(day) ", 'C', 0, 16, {1, 3}, "widget  19950102"},
-      {"DAY", 'D', 0, 8, {3}, "19950102"},
-      {"DTOC(DAY)+STR( PRICE )", 'C', 0, 15, {3, 2}, "19950102   3.50"},
-      {"++NAME", 'C', 0, 8, {1}, "widget  "},
+      {"STR(PRICE)+NAME", 'C', 0, 15, {2, 1}, "   3.50widget  "},        {"PRICE+NAME", 'N', 2, 7, {2}, "   3.50"},
+      {" name + dtos(day) ", 'C', 0, 16, {1, 3}, "widget  19950102"},    {"DAY", 'D', 0, 8, {3}, "19950102"},
+      {"DTOC(DAY)+STR( PRICE )", 'C', 0, 15, {3, 2}, "19950102   3.50"}, {"++NAME", 'C', 0, 8, {1}, "widget  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
@@ -224,7 +221,8 @@ class NameIndex : public TableIndex {
  public:
   explicit NameIndex(DbfTable& table) : table_(table) {
     table.ParseKey("NAME", key_);
-    for (table.GoTo(kMoveFirst); !table.AtEnd(); table.GoTo(kMoveNext)) entries_[table.BuildKey(key_)] = table.CurrentRecord();
+    for (table.GoTo(kMoveFirst); !table.AtEnd(); table.GoTo(kMoveNext))
+      entries_[table.BuildKey(key_)] = table.CurrentRecord();
   }
   DbfTable* Owner() override { return &table_; }
   const KeyDescriptor& Key() const override { return key_; }
@@ -237,8 +235,12 @@ class NameIndex : public TableIndex {
     start_ = end_ = false;
     if (entries_.empty()) return 0;
     switch (code) {
-      case kMoveFirst: at_ = entries_.begin(); break;
-      case kMoveLast: at_ = std::prev(entries_.end()); break;
+      case kMoveFirst:
+        at_ = entries_.begin();
+        break;
+      case kMoveLast:
+        at_ = std::prev(entries_.end());
+        break;
       case kMoveNext:
         if (at_ == entries_.end() || std::next(at_) == entries_.end()) {
           end_ = true;
@@ -253,7 +255,8 @@ class NameIndex : public TableIndex {
         }
         --at_;
         break;
-      default: break;
+      default:
+        break;
     }
     return at_ == entries_.end() ? 0 : at_->second;
   }
@@ -470,8 +473,9 @@ TEST_F(DbfTableTest, PrivateTableWritesTheFilesASharedOneWrites) {
       if (version == 0x83) {
         CreateTable("T", {{"NAME", 'C', 8, 0}, {"PRICE", 'N', 7, 2}, {"TEXT", 'M', 10, 0}});
       } else {
-        WriteFile(d->File("T.DBF"),
-                  test::HeaderBytes(0x8B, 0, {{"NAME", 'C', 8, 0}, {"PRICE", 'N', 7, 2}, {"TEXT", 'M', 10, 0}}) + "\x1A");
+        WriteFile(
+            d->File("T.DBF"),
+            test::HeaderBytes(0x8B, 0, {{"NAME", 'C', 8, 0}, {"PRICE", 'N', 7, 2}, {"TEXT", 'M', 10, 0}}) + "\x1A");
         WriteFile(d->File("T.DBT"), test::Le32(1) + std::string(508, '\0'));
       }
       DbfTable t("T", d == &own ? TableAccess::kPrivate : TableAccess::kShared);

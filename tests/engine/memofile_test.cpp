@@ -67,7 +67,8 @@ TEST_F(MemoFileTest, SavingTwoLinesIntoANewFile) {
   ASSERT_EQ(m.size(), 1024u);
   EXPECT_EQ(Le32At(m, 0), 2u);
   EXPECT_EQ(m.substr(8, 8), std::string("M\0\0\0\0\0\0\0", 8));
-  EXPECT_EQ(m.substr(512), Block("ABC\x0D\x0A" "DEF\x0D\x0A\x1A\x1A"));
+  EXPECT_EQ(m.substr(512), Block("ABC\x0D\x0A"
+                                 "DEF\x0D\x0A\x1A\x1A"));
 }
 
 TEST_F(MemoFileTest, SavingAnEmptyListWritesNothing) {
@@ -139,15 +140,25 @@ TEST_F(MemoFileTest, WordWrapAndLineEnds) {
     std::vector<std::string> lines;
     std::vector<uint8_t> tags;
   } cases[] = {
-      {"100 characters without a space", std::string(100, 'a') + "\x0D\x0A\x1A\x1A",
-       {std::string(70, 'a'), std::string(30, 'a')}, {0x8D, 0x0D}},
-      {"wrap at the last space", std::string(60, 'b') + " " + std::string(20, 'c') + "\x0D\x0A\x1A",
-       {std::string(60, 'b') + " ", std::string(20, 'c')}, {0x8D, 0x0D}},
-      {"wrap after a hyphen", std::string(65, 'd') + "-" + std::string(10, 'e') + "\x1A",
-       {std::string(65, 'd') + "-", std::string(10, 'e')}, {0x8D, 0x0D}},
+      {"100 characters without a space",
+       std::string(100, 'a') + "\x0D\x0A\x1A\x1A",
+       {std::string(70, 'a'), std::string(30, 'a')},
+       {0x8D, 0x0D}},
+      {"wrap at the last space",
+       std::string(60, 'b') + " " + std::string(20, 'c') + "\x0D\x0A\x1A",
+       {std::string(60, 'b') + " ", std::string(20, 'c')},
+       {0x8D, 0x0D}},
+      {"wrap after a hyphen",
+       std::string(65, 'd') + "-" + std::string(10, 'e') + "\x1A",
+       {std::string(65, 'd') + "-", std::string(10, 'e')},
+       {0x8D, 0x0D}},
       {"soft line end joins with a space", "two\x8D\x0Awords\x0D\x0A\x1A", {"two words"}, {0x0D}},
       {"soft line end after a hyphen", "half-\x8D\x0Aword\x0D\x0A\x1A", {"half-word"}, {0x0D}},
-      {"soft line end after a space", "a \x8D\x0A" "b\x1A", {"a b"}, {0x0D}},
+      {"soft line end after a space",
+       "a \x8D\x0A"
+       "b\x1A",
+       {"a b"},
+       {0x0D}},
       {"empty lines stay", "x\x0D\x0A\x0D\x0Ay\x0D\x0A\x1A", {"x", "", "y"}, {0x0D, 0x0D, 0x0D}},
       {"text ending at the mark", "last\x1A", {"last"}, {0x0D}},
       {"empty text of another writer", "\x1A\x1A", {}, {}},
@@ -224,8 +235,17 @@ Expected ByTheRules(const std::string& file, size_t first, bool second, int widt
 std::string RandomText(std::mt19937& rng, bool second) {
   std::string text;
   size_t size = std::uniform_int_distribution<size_t>(0, 1400)(rng);
-  const std::string pieces[] = {"word", " ", "-", "\x0D\x0A", "\x8D\x0A", "\x8D", "\x0D", "\x0A",
-                                std::string(90, 'x'), "a b-c", std::string("\0\x7F\xFF", 3)};
+  const std::string pieces[] = {"word",
+                                " ",
+                                "-",
+                                "\x0D\x0A",
+                                "\x8D\x0A",
+                                "\x8D",
+                                "\x0D",
+                                "\x0A",
+                                std::string(90, 'x'),
+                                "a b-c",
+                                std::string("\0\x7F\xFF", 3)};
   while (text.size() < size) {
     size_t pick = std::uniform_int_distribution<size_t>(0, std::size(pieces) + 2)(rng);
     text += pick < std::size(pieces) ? pieces[pick] : std::string("lorem");
@@ -323,8 +343,8 @@ TEST_F(MemoFileTest, LineListOperations) {
   NewFirstLayout();
   MemoFile memo("M", 0x83);
   memo.PutLine(-1, "b");
-  memo.PutLine(0, "a");   // inserted before line 0
-  memo.PutLine(2, "x");   // beyond the lines: nothing
+  memo.PutLine(0, "a");  // inserted before line 0
+  memo.PutLine(2, "x");  // beyond the lines: nothing
   memo.PutLine(-1, "c");
   ASSERT_EQ(memo.LineCount(), 3);
   EXPECT_EQ(memo.GetLine(0), "a");
@@ -381,9 +401,9 @@ TEST_F(MemoFileTest, SecondLayoutReleasesAndReusesRuns) {
   ASSERT_EQ(memo.Save(1), 4);
   EXPECT_EQ(memo.BlockCount(), 3);
   std::string m = Bytes();
-  EXPECT_EQ(Le32At(m, 0), 1u);          // head of the free list: the released run
-  EXPECT_EQ(Le32At(m, 512), 7u);        // its next: the end of the file
-  EXPECT_EQ(Le32At(m, 512 + 4), 2u);    // its length
+  EXPECT_EQ(Le32At(m, 0), 1u);        // head of the free list: the released run
+  EXPECT_EQ(Le32At(m, 512), 7u);      // its next: the end of the file
+  EXPECT_EQ(Le32At(m, 512 + 4), 2u);  // its length
 
   // A one-block memo takes the run's first block and leaves the rest as a node.
   memo.ClearLines();
@@ -448,13 +468,15 @@ TEST_F(MemoFileTest, DamagedMemosAreReportedAndKeepWhatWasRead) {
       {"block beyond the file", 0x83, Block(Le32(2)) + Block("x\x1A"), 9, {kErrMemoBlockRange, kCtxMemoLoad}, {}},
       {"negative block", 0x83, Block(Le32(2)) + Block("x\x1A"), -3, {kErrMemoBlockRange, kCtxMemoLoad}, {}},
       {"huge block", 0x83, Block(Le32(2)), 0x7FFFFFFF, {kErrMemoBlockRange, kCtxMemoLoad}, {}},
-      {"no end mark", 0x83, Block(Le32(2)) + "one\x0D\x0Atwo", 1, {kErrMemoUnterminated, kCtxMemoLoad},
-       {"one", "two"}},
+      {"no end mark", 0x83, Block(Le32(2)) + "one\x0D\x0Atwo", 1, {kErrMemoUnterminated, kCtxMemoLoad}, {"one", "two"}},
       {"no 0xFFFF", 0x8B, Block(Le32(2)) + Block("abc"), 1, {kErrBadMemoBlock, kCtxMemoHeader}, {}},
-      {"length beyond the file", 0x8B, Block(Le32(2)) + Block(kMark + Le32(5000) + "abc"), 1,
-       {kErrMemoLength, kCtxMemoLoad}, {}},
-      {"length below 8", 0x8B, Block(Le32(2)) + Block(kMark + Le32(3)), 1,
-       {kErrMemoLength, kCtxMemoLoad}, {}},
+      {"length beyond the file",
+       0x8B,
+       Block(Le32(2)) + Block(kMark + Le32(5000) + "abc"),
+       1,
+       {kErrMemoLength, kCtxMemoLoad},
+       {}},
+      {"length below 8", 0x8B, Block(Le32(2)) + Block(kMark + Le32(3)), 1, {kErrMemoLength, kCtxMemoLoad}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -64,9 +64,9 @@ TEST_F(WorkAreasTest, WalkingATableThroughTheAreas) {
     line += RealToText(FieldNumber("PRICE"), 0, 2);
     seen.push_back(line);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"1 one   |text of one|second line|1.25",
-                                            "2 two   |text of two|second line|1.25",
-                                            "3 three |text of three|second line|1.25"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"1 one   |text of one|second line|1.25", "2 two   |text of two|second line|1.25",
+                                      "3 three |text of three|second line|1.25"}));
   EXPECT_EQ(FieldText("NOSUCH"), "");
   EXPECT_EQ(RunErrorOf([] { FieldNumber("NAME"); }), ErrorReport(kErrWrongFieldType, kCtxField));
   EXPECT_EQ(RunErrorOf([] { FieldNumber("NOSUCH"); }), ErrorReport(kErrNoSuchField, kCtxField));
@@ -102,9 +102,9 @@ TEST_F(WorkAreasTest, TwoAreasHoldTheSameTableWithTheirOwnPositions) {
 
 TEST_F(WorkAreasTest, OperationsWithoutATableEndWithError1008) {
   std::vector<std::function<void()>> operations = {
-      [] { GoTop(); },          [] { SkipRecords(1); }, [] { RecordNumber(); },   [] { AtEnd(); },
-      [] { FieldText("A"); },   [] { FieldNumber("A"); }, [] { MemoLoad("A"); }, [] { MemoLineCount(); },
-      [] { MemoLine(1); },
+      [] { GoTop(); },       [] { SkipRecords(1); },  [] { RecordNumber(); },
+      [] { AtEnd(); },       [] { FieldText("A"); },  [] { FieldNumber("A"); },
+      [] { MemoLoad("A"); }, [] { MemoLineCount(); }, [] { MemoLine(1); },
   };
   SelectArea(5);
   for (const auto& op : operations) EXPECT_EQ(RunErrorOf(op).first, kErrNoTable);
@@ -171,8 +171,7 @@ TEST_F(WorkAreasTest, TableErrorsGoToTheErrorHook) {
   hooked.clear();
   std::remove(dir.File("ART.DBT").c_str());
   UseTable("ART");
-  EXPECT_EQ(hooked, (std::vector<ErrorReport>{{dos::kFileNotFound, kCtxMemoMissing},
-                                              {dos::kFileNotFound, kCtxReset}}));
+  EXPECT_EQ(hooked, (std::vector<ErrorReport>{{dos::kFileNotFound, kCtxMemoMissing}, {dos::kFileNotFound, kCtxReset}}));
 }
 
 TEST_F(WorkAreasTest, PerTableHooksAndTheStatusHook) {

@@ -10,19 +10,19 @@
 #include <string>
 
 #include "articles/import.h"
+#include "articles/xarvo_table.h"
 #include "common/utils.h"
 #include "engine/uniquename.h"
 #include "extractor/batch.h"
 #include "extractor/extract_dialogs.h"
-#include "articles/xarvo_table.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/speaker.h"
 #include "platform/term/headless.h"
+#include "tests/extractor/raw_article.h"
+#include "tests/support/test_support.h"
 #include "tv/helpcompile.h"
 #include "tv/helpfile.h"
 #include "tv/helpview.h"
-#include "tests/extractor/raw_article.h"
-#include "tests/support/test_support.h"
 
 namespace kade {
 namespace {
@@ -238,7 +238,7 @@ TEST_F(ExtractorAppTest, DoorExtractionByKeysWritesWhatTheBatchCommandWrites) {
   term_.Key(kbF1);  // refused while the result shows
   term_.Then([&] { EXPECT_EQ(term_.Text(), shown) << "no help window"; });
   term_.Key(AltCode('O'));  // OK closes now
-  term_.Pause(1);            // the dialog ran inside a test step: let the screen be shown
+  term_.Pause(1);           // the dialog ran inside a test step: let the screen be shown
   term_.Then([&] {
     EXPECT_TRUE(HelpAllowedExt);
     EXPECT_FALSE(term_.Shows("Extracter ═")) << term_.Text();
@@ -280,10 +280,10 @@ TEST_F(ExtractorAppTest, LongPathsStayInsideTheDialog) {
 // record are told on the message rows 10 and 12.
 TEST_F(ExtractorAppTest, MendedLinesAndDifferingKeysAreToldOnTheMessageRows) {
   DoorTable("", "DBF001", "DBF001.TXT");
-  test::AppendRawArticle("DBF001",
-                         {{"RECTYPE", "A"}, {"ITEM", "two\rlines"}, {"SELL_PRICE", "2"}, {"VALUTA", "EUR"},
-                          {"KADETYPE", "MEMO"}},
-                         {"@TAX=99"});
+  test::AppendRawArticle(
+      "DBF001",
+      {{"RECTYPE", "A"}, {"ITEM", "two\rlines"}, {"SELL_PRICE", "2"}, {"VALUTA", "EUR"}, {"KADETYPE", "MEMO"}},
+      {"@TAX=99"});
   CloseInfo();
   OpenDialog<DoorExtractDialog>(dir_.File("DBF001.DBF"));
   term_.Key(AltCode('O'));
@@ -356,8 +356,10 @@ TEST_F(ExtractorAppTest, ATableThatCannotBeExtractedEndsThroughTheRunTimeError) 
       {dir_.File("memo/DBF006.DBF"), 1013,
        "extracting " + dir_.File("memo/DBF006.DBF") + " into DBF006.CVT; its memo file DBF006.DBT is damaged"},
       {dir_.File("door/DBF005.DBF"), 1003,
-       "extracting " + dir_.File("door/DBF005.DBF") + " into DBF005.CVT; a Xarvo table needs numeric COST, MARKUP "
-       "and WEIGHT", true},
+       "extracting " + dir_.File("door/DBF005.DBF") +
+           " into DBF005.CVT; a Xarvo table needs numeric COST, MARKUP "
+           "and WEIGHT",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);

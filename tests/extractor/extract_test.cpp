@@ -11,12 +11,12 @@
 
 #include "articles/import.h"
 #include "articles/layout.h"
+#include "articles/xarvo_table.h"
 #include "engine/convert.h"
 #include "engine/dbfcreator.h"
 #include "engine/dbftable.h"
 #include "engine/uniquename.h"
 #include "extractor/batch.h"
-#include "articles/xarvo_table.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/runtime.h"
 #include "tests/extractor/raw_article.h"
@@ -63,35 +63,73 @@ class ExtractTest : public ::testing::Test {
 };
 
 TEST_F(ExtractTest, DoorTableLineByLine) {
-  Import("DBF001", {"@TAX=16", "@WARRANTY=12", "@VALUTA=$", "@KADETYPE=MEMO",
-                    "DISKS", "Floppy disks", "12.50", "Box of ten disks", "@STORAGE=40", "@TRANSFER3=0",
-                    "@BUY_PRICE1=7.25", "@ARTICLENO=FD-10", "@GIFNAME=DISKS.GIF", "@",
-                    "DISKS", "Single disk", "1.50", "@",
-                    "@TAX=6", "CABLES", "Cable", "4.00", "One metre", "Two plugs", "@TRANSFER5=-2", "@"});
+  Import("DBF001", {"@TAX=16",
+                    "@WARRANTY=12",
+                    "@VALUTA=$",
+                    "@KADETYPE=MEMO",
+                    "DISKS",
+                    "Floppy disks",
+                    "12.50",
+                    "Box of ten disks",
+                    "@STORAGE=40",
+                    "@TRANSFER3=0",
+                    "@BUY_PRICE1=7.25",
+                    "@ARTICLENO=FD-10",
+                    "@GIFNAME=DISKS.GIF",
+                    "@",
+                    "DISKS",
+                    "Single disk",
+                    "1.50",
+                    "@",
+                    "@TAX=6",
+                    "CABLES",
+                    "Cable",
+                    "4.00",
+                    "One metre",
+                    "Two plugs",
+                    "@TRANSFER5=-2",
+                    "@"});
   ExtractResult result = ExtractDoorDatabase("DBF001.DBF", quiet_);
   EXPECT_EQ(result.records, 3u);
   EXPECT_EQ(result.createdFile, dir_.File("DBF001.CVT"));
   // TAX varies (16, 16, 6): a TAX key in every record and none among the first keys;
   // WARRANTY is 12 throughout: once. TRANSFER3 of 0 is written, the -1 ones are not.
-  EXPECT_EQ(Cvt("DBF001.CVT"),
-            Lines({"@WARRANTY=12", "@VALUTA=$   ", "@KADETYPE=MEMO      ",
-                   "@TAX=16.00", Pad("DISKS", 20), Pad("Floppy disks", 80), Pad("12.50", 12),
-                   "Box of ten disks", "@STORAGE=40", "@TRANSFER3=0.00", "@BUY_PRICE1=7.25",
-                   "@ARTICLENO=FD-10", "@GIFNAME=DISKS.GIF", "@",
-                   "@TAX=16.00", Pad("DISKS", 20), Pad("Single disk", 80), Pad("1.50", 12), "@",
-                   "@TAX=6.00", Pad("CABLES", 20), Pad("Cable", 80), Pad("4.00", 12), "One metre",
-                   "Two plugs", "@TRANSFER5=-2.00", "@"}));
+  EXPECT_EQ(Cvt("DBF001.CVT"), Lines({"@WARRANTY=12",
+                                      "@VALUTA=$   ",
+                                      "@KADETYPE=MEMO      ",
+                                      "@TAX=16.00",
+                                      Pad("DISKS", 20),
+                                      Pad("Floppy disks", 80),
+                                      Pad("12.50", 12),
+                                      "Box of ten disks",
+                                      "@STORAGE=40",
+                                      "@TRANSFER3=0.00",
+                                      "@BUY_PRICE1=7.25",
+                                      "@ARTICLENO=FD-10",
+                                      "@GIFNAME=DISKS.GIF",
+                                      "@",
+                                      "@TAX=16.00",
+                                      Pad("DISKS", 20),
+                                      Pad("Single disk", 80),
+                                      Pad("1.50", 12),
+                                      "@",
+                                      "@TAX=6.00",
+                                      Pad("CABLES", 20),
+                                      Pad("Cable", 80),
+                                      Pad("4.00", 12),
+                                      "One metre",
+                                      "Two plugs",
+                                      "@TRANSFER5=-2.00",
+                                      "@"}));
 }
 
 TEST_F(ExtractTest, UniformKeysOnceWithTheFirstRecord) {
-  Import("DBF002", {"@TAX=16", "@NO_WARRANTY", "@KADETYPE=PICKLIST", "A", "", "1", "@", "B", "", "2", "@",
-                    "C", "", "3", "@"});
+  Import("DBF002",
+         {"@TAX=16", "@NO_WARRANTY", "@KADETYPE=PICKLIST", "A", "", "1", "@", "B", "", "2", "@", "C", "", "3", "@"});
   ExtractDoorDatabase("DBF002.DBF", quiet_);
-  EXPECT_EQ(Cvt("DBF002.CVT"),
-            Lines({"@TAX=16.00", "@NO_WARRANTY", "@VALUTA=    ", "@KADETYPE=PICKLIST  ",
-                   Pad("A", 20), Pad("", 80), Pad("1", 12), "@",
-                   Pad("B", 20), Pad("", 80), Pad("2", 12), "@",
-                   Pad("C", 20), Pad("", 80), Pad("3", 12), "@"}));
+  EXPECT_EQ(Cvt("DBF002.CVT"), Lines({"@TAX=16.00", "@NO_WARRANTY", "@VALUTA=    ", "@KADETYPE=PICKLIST  ",
+                                      Pad("A", 20), Pad("", 80), Pad("1", 12), "@", Pad("B", 20), Pad("", 80),
+                                      Pad("2", 12), "@", Pad("C", 20), Pad("", 80), Pad("3", 12), "@"}));
 
   Import("DBF003", {"@NO_TAX", "A", "", "1", "@"});
   ExtractDoorDatabase("DBF003.DBF", quiet_);
@@ -156,15 +194,30 @@ TEST_F(ExtractTest, XarvoMapping) {
 
   ExtractResult result = ExtractXarvoDatabase("XARVO.DBF", quiet_);
   EXPECT_EQ(result.records, 2u);
-  EXPECT_EQ(Cvt("XARVO.CVT"),
-            Lines({"@NO_TAX", "@NO_WARRANTY", "@VALUTA=$", "@KADETYPE=MEMO",
-                   Pad("Disks", 30), "Category: " + Pad("Disks", 30), "12.50",
-                   Pad("Floppy disks, box of ten", 40), "Manufactury : " + Pad("Maxwell", 25),
-                   "Vendor      : " + Pad("Disk Depot", 25), "Weight      : 1.500",
-                   "@BUY_PRICE1=10.00", "@ARTICLENO=FD-10", "@GIFNAME=DISKS.GIF", "@",
-                   "Cables, plugs and adapters 123", "Category: Cables, plugs and adapters 123", "0.00",
-                   Pad("", 40), "Manufactury : " + Pad("", 25), "Vendor      : " + Pad("", 25),
-                   "Weight      : 0.000", "@BUY_PRICE1=0.00", "@"}));
+  EXPECT_EQ(Cvt("XARVO.CVT"), Lines({"@NO_TAX",
+                                     "@NO_WARRANTY",
+                                     "@VALUTA=$",
+                                     "@KADETYPE=MEMO",
+                                     Pad("Disks", 30),
+                                     "Category: " + Pad("Disks", 30),
+                                     "12.50",
+                                     Pad("Floppy disks, box of ten", 40),
+                                     "Manufactury : " + Pad("Maxwell", 25),
+                                     "Vendor      : " + Pad("Disk Depot", 25),
+                                     "Weight      : 1.500",
+                                     "@BUY_PRICE1=10.00",
+                                     "@ARTICLENO=FD-10",
+                                     "@GIFNAME=DISKS.GIF",
+                                     "@",
+                                     "Cables, plugs and adapters 123",
+                                     "Category: Cables, plugs and adapters 123",
+                                     "0.00",
+                                     Pad("", 40),
+                                     "Manufactury : " + Pad("", 25),
+                                     "Vendor      : " + Pad("", 25),
+                                     "Weight      : 0.000",
+                                     "@BUY_PRICE1=0.00",
+                                     "@"}));
 
   // Imported, the articles are MEMO-style door articles without tax and warranty.
   fs::copy_file(dir_.File("XARVO.CVT"), dir_.File("DBF010.TXT"));
@@ -226,8 +279,12 @@ TEST_F(ExtractTest, TextsThatWouldBreakTheImportTextAreMendedAndCounted) {
   Import("DBF007", {"@NO_TAX", "@NO_WARRANTY", "@VALUTA=$", "@KADETYPE=MEMO", "A", "Plain", "1", "Fine", "@"});
   // Texts the import text cannot hold as they are, written into the table directly.
   test::AppendRawArticle("DBF007",
-                         {{"RECTYPE", "@B"}, {"ITEM", "two\rlines\nhere"}, {"SELL_PRICE", "2"}, {"VALUTA", "EUR"},
-                          {"KADETYPE", "PICKLIST"}, {"GIFNAME", "X\x1AY.GIF"}},
+                         {{"RECTYPE", "@B"},
+                          {"ITEM", "two\rlines\nhere"},
+                          {"SELL_PRICE", "2"},
+                          {"VALUTA", "EUR"},
+                          {"KADETYPE", "PICKLIST"},
+                          {"GIFNAME", "X\x1AY.GIF"}},
                          {"@TAX=99", "@", "ok"});
   ExtractResult result = ExtractDoorDatabase("DBF007.DBF", quiet_);
   EXPECT_EQ(result.changedLines, 5u);  // RECTYPE, ITEM, GIFNAME and two description lines
@@ -248,9 +305,12 @@ TEST_F(ExtractTest, TextsThatWouldBreakTheImportTextAreMendedAndCounted) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("kadeext: DBF007.CVT: 5 lines changed so that the import reads them back: CR, LF "
                      "and Ctrl-Z inside a text became blanks, a line beginning with @ got a blank before it\n"),
-            std::string::npos) << err;
+            std::string::npos)
+      << err;
   EXPECT_NE(err.find("kadeext: DBF007.DBF: 1 record differs from the first in VALUTA; the import text "
-                     "carries the first record's VALUTA for all of them\n"), std::string::npos) << err;
+                     "carries the first record's VALUTA for all of them\n"),
+            std::string::npos)
+      << err;
   EXPECT_NE(err.find("1 record differs from the first in KADETYPE"), std::string::npos) << err;
 
   // Read back: two records, the second with its description lines as they were, only the
@@ -272,11 +332,30 @@ TEST_F(ExtractTest, RoundTripGivesBackEveryFieldButRecordId) {
     test::WriteFile(dir_.File(std::string(name) + ".TXT"), test::ReadFile(data + name + ".TXT"));
     ImportTextFile(name, quiet_);
   }
-  Import("DBF004", {"@TAX=17.5", "@WARRANTY=24", "@VALUTA=EUR", "@KADETYPE=MEMO",
-                    "A", "Item", "9.99", "Long line " + std::string(60, 'x'), "", "after an empty line",
-                    "@STORAGE=12345", "@TRANSFER1=0", "@TRANSFER4=-3.5", "@BUY_PRICE2=1.25",
-                    "@BUY_PRICE3=1000000.5", "@ARTICLENO=A B C", "@GIFNAME=X.GIF", "@",
-                    "@NO_TAX", "@WARRANTY=-1", "", "", "", "@"});
+  Import("DBF004", {"@TAX=17.5",
+                    "@WARRANTY=24",
+                    "@VALUTA=EUR",
+                    "@KADETYPE=MEMO",
+                    "A",
+                    "Item",
+                    "9.99",
+                    "Long line " + std::string(60, 'x'),
+                    "",
+                    "after an empty line",
+                    "@STORAGE=12345",
+                    "@TRANSFER1=0",
+                    "@TRANSFER4=-3.5",
+                    "@BUY_PRICE2=1.25",
+                    "@BUY_PRICE3=1000000.5",
+                    "@ARTICLENO=A B C",
+                    "@GIFNAME=X.GIF",
+                    "@",
+                    "@NO_TAX",
+                    "@WARRANTY=-1",
+                    "",
+                    "",
+                    "",
+                    "@"});
   for (const char* name : {"DBF001", "DBF002", "DBF003", "DBF004"}) {
     SCOPED_TRACE(name);
     ExtractDoorDatabase(std::string(name) + ".DBF", quiet_);

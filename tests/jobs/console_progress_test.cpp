@@ -89,8 +89,8 @@ TEST_F(ConsoleProgressTest, ExtractionRecordNumberReplacesTheZeroAtColumn38) {
   EXPECT_EQ(TextAt(9, 9, 1), ".");
   EXPECT_EQ(TextAt(10, 9, 53), "Extraction started:  Record 0" + std::string(24, ' '));
   EXPECT_EQ(TextAt(63, 9, 1), ".");
-  EXPECT_EQ(AttrAt(10, 9), 0x71);   // the message in blue
-  EXPECT_EQ(AttrAt(50, 9), 0x70);   // the rest of the row cleared in black
+  EXPECT_EQ(AttrAt(10, 9), 0x71);  // the message in blue
+  EXPECT_EQ(AttrAt(50, 9), 0x70);  // the rest of the row cleared in black
   EXPECT_EQ(TextAt(10, 10, 53), std::string(53, ' '));
   EXPECT_EQ(AttrAt(10, 10), 0x70);
   EXPECT_EQ(TextAt(38, 9, 1), "0");

@@ -22,8 +22,7 @@ class TestApp : public TApplication {
 // A dialog shaped like the extractor's, whose job writes two messages and a number.
 class TestJobDialog : public TJobDialog {
  public:
-  explicit TestJobDialog(int16_t phase = kPhaseWaiting)
-      : TJobDialog(TRect(5, 3, 75, 15), "Test job", phase) {
+  explicit TestJobDialog(int16_t phase = kPhaseWaiting) : TJobDialog(TRect(5, 3, 75, 15), "Test job", phase) {
     InsertEmptyView(TRect(5, 3, 60, 10));
     Insert(new TStaticText(TRect(4, 2, 60, 3), "Waiting for OK"));
     InsertButtons(TRect(14, 8, 24, 10), TRect(27, 8, 37, 10));

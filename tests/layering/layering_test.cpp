@@ -67,10 +67,10 @@ const std::vector<Room>& Rooms() {
       {"tv/", {"platform/term/", "platform/screen/", "platform/dos/", "platform/runtime/"}},
       {"jobs/", {"articles/", "engine/", "common/", "tv/", "platform/"}},
       {"frame/", {"tv/", "common/", "platform/"}},
-      {"manager/", {"frame/", "jobs/", "batch/", "articles/", "door/", "engine/", "common/", "tv/", "platform/",
-                    "resources/"}},
-      {"extractor/", {"frame/", "jobs/", "batch/", "articles/", "engine/", "common/", "tv/", "platform/",
-                      "resources/"}},
+      {"manager/",
+       {"frame/", "jobs/", "batch/", "articles/", "door/", "engine/", "common/", "tv/", "platform/", "resources/"}},
+      {"extractor/",
+       {"frame/", "jobs/", "batch/", "articles/", "engine/", "common/", "tv/", "platform/", "resources/"}},
   };
   return rooms;
 }

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "common/utils.h"
-#include "manager/about.h"
 #include "door/config.h"
+#include "manager/about.h"
 #include "manager/resources.h"
 #include "platform/screen/speaker.h"
 #include "platform/term/headless.h"
+#include "tests/support/test_support.h"
 #include "tv/bufstream.h"
 #include "tv/msgbox.h"
 #include "tv/resfile.h"
 #include "tv/strlist.h"
-#include "tests/support/test_support.h"
 
 namespace kade {
 namespace {
@@ -156,14 +156,16 @@ TEST_F(ManagerAppTest, EveryMenuOpensByF10AndByItsAltKey) {
     term_.Then([&, m] {
       for (uint16_t key : menus[m].items)
         EXPECT_NE(term_.Text().find(plain(Str(key))), std::string::npos) << "menu " << m << " item " << key << "\n"
-                                                                      << term_.Text();
+                                                                         << term_.Text();
     });
     term_.Key(kbEsc);
     term_.Key(kbEsc);
     char hot = m == 0 ? 0 : HotKey(Str(menus[m].titleKey));
     term_.Key(m == 0 ? kbAltSpace : AltCode(hot));
     term_.Then([&, m] {
-      EXPECT_NE(term_.Text().find(plain(Str(menus[m].items.front()))), std::string::npos) << "Alt key, menu " << m << "\n" << term_.Text();
+      EXPECT_NE(term_.Text().find(plain(Str(menus[m].items.front()))), std::string::npos)
+          << "Alt key, menu " << m << "\n"
+          << term_.Text();
     });
     term_.Key(kbEsc);
     term_.Key(kbEsc);
@@ -212,7 +214,9 @@ TEST_F(ManagerAppTest, EachMenuItemSendsItsCommand) {
   term_.Then([&] { EXPECT_TRUE(test::Exists(dir_.File("KADEMGR.DSK"))); });
   for (int item : {0, 1}) {  // mouse and colour dialogs
     pick({4, item});
-    term_.Then([&, item] { EXPECT_NE(term_.Text().find("╔"), std::string::npos) << "dialog " << item << "\n" << term_.Text(); });
+    term_.Then([&, item] {
+      EXPECT_NE(term_.Text().find("╔"), std::string::npos) << "dialog " << item << "\n" << term_.Text();
+    });
     term_.Key(kbEsc);
     term_.Then([&] { EXPECT_EQ(term_.Text().find("╔"), std::string::npos) << term_.Text(); });
   }
@@ -294,7 +298,8 @@ TEST_F(ManagerAppTest, StatisticsChecksInOrder) {
   };
   // With all three files the viewer reads the (empty) message base: its board holds no
   // report, which the viewer says.
-  const Case cases[] = {{false, true, true, 3}, {true, false, true, 1}, {true, true, false, 1501}, {true, true, true, 1502}};
+  const Case cases[] = {
+      {false, true, true, 3}, {true, false, true, 1}, {true, true, false, 1501}, {true, true, true, 1502}};
   for (const Case& c : cases) {
     test::TempDir d;
     d.ChangeInto();

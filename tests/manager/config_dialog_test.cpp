@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "platform/runtime/runtime.h"
-#include "tests/manager/door_dialogs_support.h"
 #include "tests/door/doorfiles_support.h"
+#include "tests/manager/door_dialogs_support.h"
 
 namespace kade {
 namespace {
@@ -78,7 +78,7 @@ TEST_F(ConfigDialogTest, OkConvertsTheNumbersAndWritesTheWholeFile) {
     const char *firmLine, *bbsLine;
   };
   const Case cases[] = {
-      {"300", "ab", "44", "0"},  {"-1", " 7", "255", "7"}, {"", "12 ", "0", "0"},
+      {"300", "ab", "44", "0"},   {"-1", " 7", "255", "7"}, {"", "12 ", "0", "0"},
       {"255", "256", "255", "0"}, {"007", "1x", "7", "0"},  // letters can be typed; only a number counts
   };
   Start();
@@ -133,11 +133,11 @@ TEST_F(ConfigDialogTest, RefusedPathsShowWhyAndKeepTheDialogOpen) {
     uint16_t message;
   };
   const Case cases[] = {
-      {'B', "c:\\ra\\empty", 8},           // exists, holds no file
-      {'T', "c:\\ra\\nothere", 8},         // does not exist
-      {'M', "c:\\ra\\msg base", 8},        // a blank is no path character
-      {'N', "d:\\ra\\netmail", 6618},      // a drive KADE_DRIVES does not map
-      {'L', "c:\\ra\\log\\", 8},           // a log file name ending with a backslash
+      {'B', "c:\\ra\\empty", 8},             // exists, holds no file
+      {'T', "c:\\ra\\nothere", 8},           // does not exist
+      {'M', "c:\\ra\\msg base", 8},          // a blank is no path character
+      {'N', "d:\\ra\\netmail", 6618},        // a drive KADE_DRIVES does not map
+      {'L', "c:\\ra\\log\\", 8},             // a log file name ending with a backslash
       {'L', "c:\\ra\\nothere\\bbs.log", 8},  // its folder does not exist
       {'L', "q:\\bbs.log", 6618},
   };

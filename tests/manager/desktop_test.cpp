@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "manager/app_commands.h"
+#include "tests/manager/frame_test_support.h"
 #include "tv/colorsel.h"
 #include "tv/histlist.h"
-#include "tests/manager/frame_test_support.h"
 
 namespace kade {
 namespace {
@@ -137,8 +137,8 @@ TEST_F(DesktopTest, StoredLayoutOfAnEmptyDesktop) {
   Command(cmSaveDesktop);
   RunToQuit();
   std::string bytes = test::ReadFile(dir.File("KADEMGR.DSK"));
-  std::string expected = std::string(kDesktopSignature) + std::string("\0\0", 2) + '\x87' + Palette() +
-                         std::string("\0\0\0", 3);
+  std::string expected =
+      std::string(kDesktopSignature) + std::string("\0\0", 2) + '\x87' + Palette() + std::string("\0\0\0", 3);
   EXPECT_EQ(bytes, expected);
 }
 

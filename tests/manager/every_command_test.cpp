@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "manager/app_commands.h"
 #include "door/config.h"
+#include "manager/app_commands.h"
 #include "manager/logviewer.h"
+#include "tests/manager/frame_test_support.h"
 #include "tv/helpview.h"
 #include "tv/menus.h"
-#include "tests/manager/frame_test_support.h"
 
 namespace kade::test {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(EveryCommandTest, EveryMenuAndStatusLineCommandOpensSomething) {
   auto expectDialog = [&](uint16_t command) {
     term.Then([&, command] {
       EXPECT_NE(dynamic_cast<TDialog*>(FrontWindow()), nullptr) << "command " << command << " opened nothing\n"
-                                                                 << term.Text();
+                                                                << term.Text();
     });
     term.Key(kbEsc);
     term.Then([&, command] { EXPECT_EQ(dynamic_cast<TDialog*>(FrontWindow()), nullptr) << "command " << command; });
@@ -146,7 +146,8 @@ TEST_F(EveryCommandTest, EveryMenuAndStatusLineCommandOpensSomething) {
     logBounds = log->GetBounds();
   });
   std::vector<TStatusItem> status;
-  for (const TStatusDef& def : TProgram::statusLine->defs) status.insert(status.end(), def.items.begin(), def.items.end());
+  for (const TStatusDef& def : TProgram::statusLine->defs)
+    status.insert(status.end(), def.items.begin(), def.items.end());
   ASSERT_FALSE(status.empty());
   for (const TStatusItem& s : status) {
     if (statusChecked.count(s.command)) continue;
@@ -155,9 +156,7 @@ TEST_F(EveryCommandTest, EveryMenuAndStatusLineCommandOpensSomething) {
         break;
       case cmHelp:
         term.Key(s.keyCode);
-        term.Then([&] {
-          EXPECT_NE(dynamic_cast<THelpWindow*>(FrontWindow()), nullptr) << term.Text();
-        });
+        term.Then([&] { EXPECT_NE(dynamic_cast<THelpWindow*>(FrontWindow()), nullptr) << term.Text(); });
         term.Key(kbEsc);
         break;
       case cmZoom:

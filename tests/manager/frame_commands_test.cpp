@@ -2,11 +2,11 @@
 #include "manager/frame_commands.h"
 
 #include "manager/app_commands.h"
+#include "tests/manager/frame_test_support.h"
 #include "tv/colorsel.h"
 #include "tv/helpcompile.h"
 #include "tv/helpview.h"
 #include "tv/window.h"
-#include "tests/manager/frame_test_support.h"
 
 namespace kade {
 namespace {
@@ -53,7 +53,8 @@ TEST_F(FrameTest, F1FromAMenuItemShowsItsHelpInFrontOfTheDropDown) {
   term.Key(kbF1);
   term.Then([&] {
     EXPECT_TRUE(term.Shows("Ends the manager (also Alt-X)")) << term.Text();
-    EXPECT_NE(term.Row(3).find(" Help "), std::string::npos) << "the help window's title, not the menu\n" << term.Text();
+    EXPECT_NE(term.Row(3).find(" Help "), std::string::npos) << "the help window's title, not the menu\n"
+                                                             << term.Text();
     EXPECT_FALSE(term.Shows("DOS shell")) << "the drop-down lies behind the help\n" << term.Text();
     EXPECT_EQ(HelpWindows(), 0) << "above the desktop";
   });
@@ -75,7 +76,8 @@ TEST_F(FrameTest, F6AndShiftF6GoRoundTheWindowsOnTheDesktop) {
   std::vector<TWindow*> windows;
   term.Then([&] {
     for (int i = 1; i <= 3; ++i) {
-      windows.push_back(new TWindow(TRect(i * 5, i * 2, i * 5 + 30, i * 2 + 8), "Window " + std::to_string(i), wnNoNumber));
+      windows.push_back(
+          new TWindow(TRect(i * 5, i * 2, i * 5 + 30, i * 2 + 8), "Window " + std::to_string(i), wnNoNumber));
       TProgram::deskTop->Insert(windows.back());
     }
   });

@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "manager/app.h"
 #include "door/config.h"
+#include "manager/app.h"
 #include "manager/frame_commands.h"
 #include "manager/logviewer.h"
 #include "manager/resources.h"
 #include "platform/screen/speaker.h"
 #include "platform/term/headless.h"
-#include "tv/msgbox.h"
 #include "tests/support/test_support.h"
+#include "tv/msgbox.h"
 
 namespace kade::test {
 
@@ -29,7 +29,8 @@ class FrameTest : public ::testing::Test {
     WriteFile(dir.File("KADEMGR.TVR"), ReadFile(BinDir() + "/KADEMGR.TVR"));
     ReadConfig("KADE.CFG");
     TheConfig().logFile = dir.File("BBS.LOG");
-    WriteFile(dir.File("BBS.LOG"), "first line\r\n\r\nthird line, the widest of all of them by far, wider than the window\r\n");
+    WriteFile(dir.File("BBS.LOG"),
+              "first line\r\n\r\nthird line, the widest of all of them by far, wider than the window\r\n");
     tv::THeapView::source = [] { return 640LL; };
   }
   void TearDown() override {

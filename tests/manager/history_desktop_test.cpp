@@ -5,10 +5,10 @@
 
 #include "manager/app_commands.h"
 #include "manager/desktop.h"
+#include "tests/manager/frame_test_support.h"
 #include "tv/dialogs.h"
 #include "tv/histlist.h"
 #include "tv/history.h"
-#include "tests/manager/frame_test_support.h"
 
 namespace kade {
 namespace {
@@ -53,7 +53,9 @@ TEST_F(HistoryDesktopTest, EntrySavedInTheDesktopFileComesBack) {
               "C:\\KADE\\DBF001.DBF");
     SaveDesktop();
     const std::string stored = test::ReadFile(dir.File("KADEMGR.DSK"));
-    EXPECT_NE(stored.find(std::string("\x01\x12" "C:\\KADE\\DBF001.DBF")), std::string::npos)
+    EXPECT_NE(stored.find(std::string("\x01\x12"
+                                      "C:\\KADE\\DBF001.DBF")),
+              std::string::npos)
         << "id 1, length 18, the text";
     ClearHistory();
     RetrieveDesktop();

@@ -2,12 +2,10 @@
 // and messages, the tables and list they write (against the batch commands), the import
 // stopped by Esc, the notes of a text that lost lines, failures naming their files.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -87,7 +85,9 @@ class JobDialogsTest : public FrameTest {
   }
   // The text of screen row y (1-based, as the console counts) from column x, n characters,
   // as the screen buffer holds it.
-  static std::string At(int x, int y, size_t n) { return screen::Screen().RowText(y - 1).substr(static_cast<size_t>(x - 1), n); }
+  static std::string At(int x, int y, size_t n) {
+    return screen::Screen().RowText(y - 1).substr(static_cast<size_t>(x - 1), n);
+  }
   static std::string Trimmed(int x, int y, size_t n) { return TrimRight(At(x, y, n)); }
   tv::TView* Front() const { return tv::TProgram::deskTop->current; }
   int Beeps(unsigned hz) const { return FrameTest::Beeps(speaker, hz); }
@@ -117,7 +117,8 @@ TEST_F(JobDialogsTest, ImportFirstScreenMatchesTheGoldenFile) {
 }
 
 TEST_F(JobDialogsTest, ListPhasesCountAndClosing) {
-  for (const char* name : {"DBF001.TXT", "DBF002.TXT", "DBF003.TXT", "LOGO_LST.TXT"}) WriteFile(dir.File(name), DemoText(name));
+  for (const char* name : {"DBF001.TXT", "DBF002.TXT", "DBF003.TXT", "LOGO_LST.TXT"})
+    WriteFile(dir.File(name), DemoText(name));
   JobProgress quiet;
   ASSERT_EQ(ImportAllTextFiles(quiet), 3u);
   Command(cmArticleLists);
@@ -221,7 +222,8 @@ TEST_F(JobDialogsTest, ImportOfTwoTextsBuildsWhatTheBatchCommandBuilds) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* table : {"DBF001", "DBF002"}) {
     const std::string name(table);
-    EXPECT_EQ(WithoutRecordIds(ReadFile(dir.File(name + ".DBF"))), WithoutRecordIds(ReadFile(batch.File(name + ".DBF"))))
+    EXPECT_EQ(WithoutRecordIds(ReadFile(dir.File(name + ".DBF"))),
+              WithoutRecordIds(ReadFile(batch.File(name + ".DBF"))))
         << name;
     EXPECT_EQ(ReadFile(dir.File(name + ".DBT")), ReadFile(batch.File(name + ".DBT"))) << name;
   }
@@ -248,7 +250,8 @@ TEST_F(JobDialogsTest, EscDuringALongImportKeepsEveryOldTable) {
   JobProgress quiet;
   ASSERT_EQ(ImportAllTextFiles(quiet), 2u);
   std::vector<std::string> before;
-  for (const char* f : {"DBF001.DBF", "DBF001.DBT", "DBF002.DBF", "DBF002.DBT"}) before.push_back(ReadFile(dir.File(f)));
+  for (const char* f : {"DBF001.DBF", "DBF001.DBT", "DBF002.DBF", "DBF002.DBT"})
+    before.push_back(ReadFile(dir.File(f)));
   WriteFile(dir.File("DBF001.TXT"), ManyRecords(5000));
   WriteFile(dir.File("DBF002.TXT"), ManyRecords(10));
   clock.readings = 0;
@@ -322,10 +325,14 @@ TEST_P(ImportStopTest, StopsOnlyOnEscEnterCancelOrTheCloseIcon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, ImportStopTest, ::testing::ValuesIn(kStopCases),
-                         [](const ::testing::TestParamInfo<StopCase>& info) { return "Case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 TEST_F(JobDialogsTest, LinesTheImportCouldNotStoreAreNoted) {
-  WriteFile(dir.File("DBF001.TXT"), "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\n\x1A" "C\r\nD\r\n2\r\n@\r\n");
+  WriteFile(dir.File("DBF001.TXT"),
+            "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\n\x1A"
+            "C\r\nD\r\n2\r\n@\r\n");
   WriteFile(dir.File("DBF002.TXT"), "@KADETYPE=MEMO\r\nA\r\nB\r\n1\r\n@\r\nC\r\nD\r\n2\r\nNo end line\r\n");
   Command(cmImport);
   term.Key(tv::AltCode('O'));
@@ -477,8 +484,8 @@ TEST_F(JobDialogsTest, FailuresNameTheirFilesAndLeaveTheOldFiles) {
   // A table without its memo file: both are named.
   fs::remove(dir.File("DBF001.DBT"));
   listingFails(2, "listing DBF001.DBF into KADELST.TXT; its memo file DBF001.DBT is missing");
-  EXPECT_EQ(FolderNames(dir.path()),
-            (std::vector<std::string>{"BBS.LOG", "DBF001.DBF", "DBF001.TXT", "KADE.CFG", "KADELST.TXT", "KADEMGR.TVR"}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "DBF001.DBF", "DBF001.TXT", "KADE.CFG",
+                                                               "KADELST.TXT", "KADEMGR.TVR"}));
   // A file that is no table: the run time knows no text for the engine's code, so the
   // subject says what the engine found, as kademgr list does.
   WriteFile(dir.File("DBF001.DBF"), "garbage garbage garbage garbage garbage");

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "platform/runtime/runtime.h"
-#include "tests/manager/door_dialogs_support.h"
 #include "tests/door/doorfiles_support.h"
+#include "tests/manager/door_dialogs_support.h"
 
 namespace kade {
 namespace {
@@ -27,7 +27,9 @@ ControlRecord PatternRecord(bool validLayout) {
   ControlRecord r;
   for (size_t i = 0; i < kControlRecordSize; ++i) r.Bytes()[i] = static_cast<uint8_t>(i * 37 + 11);
   // Lengths within their fields, as a sound file has them.
-  auto length = [&r](size_t offset, size_t max) { r.Bytes()[offset] = static_cast<uint8_t>(r.Bytes()[offset] % (max + 1)); };
+  auto length = [&r](size_t offset, size_t max) {
+    r.Bytes()[offset] = static_cast<uint8_t>(r.Bytes()[offset] % (max + 1));
+  };
   length(ctl::kHeaderText, 20);
   for (size_t o : {ctl::kVersionText, ctl::kSpareText1, ctl::kSpareText2}) length(o, 10);
   length(ctl::kFirmName, kFirmTextLength);
@@ -65,8 +67,8 @@ std::string Expected(const std::string& bytes, const std::function<void(ControlR
   if (got == want) return ::testing::AssertionSuccess();
   size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size() << ", first difference at offset "
-                                       << i;
+  return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size()
+                                       << ", first difference at offset " << i;
 }
 
 class LayoutDialogTest : public test::DoorDialogTest {
@@ -199,7 +201,8 @@ TEST_F(LayoutDialogTest, DefaultsWithOkWriteTheDefaultsAndWithCancelNothing) {
   EXPECT_EQ(stored.LayoutXA(2), 26);
   EXPECT_EQ(stored.LayoutFlagB(9), 1);
   EXPECT_EQ(stored.LayoutValueB1(), 14);
-  EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR", "c"}));
+  EXPECT_EQ(test::FolderNames(dir.path()),
+            (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR", "c"}));
 }
 
 TEST_F(LayoutDialogTest, UntickingItemThreeOfGroupAStoresZeroAndLeavesTheRest) {
@@ -228,7 +231,7 @@ TEST_F(LayoutDialogTest, GroupBItemNineAndTheExtraPositionsAreStored) {
   OpenGroupB();
   for (int i = 0; i < 8; ++i) term.Key(kbDown);
   term.Key(kbSpace, ' ');  // item 9, the description
-  Tabs(19);           // past the nine items' columns and rows to the order total's column
+  Tabs(19);                // past the nine items' columns and rows to the order total's column
   Retype("35");
   term.Key(kbTab);
   Retype("24");
@@ -242,13 +245,13 @@ TEST_F(LayoutDialogTest, GroupBItemNineAndTheExtraPositionsAreStored) {
   ClickOk();
   RunToQuit();
   EXPECT_TRUE(SameBytes(Ctl(), Expected(ctlBefore, [](ControlRecord& r) {
-              r.SetLayoutFlagB(9, 0);
-              r.SetLayoutXB(kLayoutOrderTotalB, 35);
-              r.SetLayoutYB(kLayoutOrderTotalB, 24);
-              r.SetLayoutXB(kLayoutPageNumberB, 80);
-              r.SetLayoutValueB1(9);
-              r.SetLayoutValueB2(1);
-            })));
+                          r.SetLayoutFlagB(9, 0);
+                          r.SetLayoutXB(kLayoutOrderTotalB, 35);
+                          r.SetLayoutYB(kLayoutOrderTotalB, 24);
+                          r.SetLayoutXB(kLayoutPageNumberB, 80);
+                          r.SetLayoutValueB1(9);
+                          r.SetLayoutValueB2(1);
+                        })));
 }
 
 TEST_F(LayoutDialogTest, NumberLinesTakeOnlyNumbersInTheirRange) {
@@ -259,10 +262,10 @@ TEST_F(LayoutDialogTest, NumberLinesTakeOnlyNumbersInTheirRange) {
     int stored;
   };
   const Case cases[] = {
-      {1, "81", "1 to 80", 0},  {1, "0", "1 to 80", 0},   {1, "", "1 to 80", 0},   {1, "-1", "1 to 80", 0},
-      {1, "ab", "1 to 80", 0},  {1, "80", nullptr, 80},   {1, "123", nullptr, 12},  // the third digit does not fit
-      {2, "0", "1 to 24", 0},   {2, "25", "1 to 24", 0},  {2, "24", nullptr, 24},   {15, "16", "0 to 15", 0},
-      {15, "15", nullptr, 15},  {16, "8", "0 to 7", 0},   {16, " 7", nullptr, 7},
+      {1, "81", "1 to 80", 0}, {1, "0", "1 to 80", 0},  {1, "", "1 to 80", 0},   {1, "-1", "1 to 80", 0},
+      {1, "ab", "1 to 80", 0}, {1, "80", nullptr, 80},  {1, "123", nullptr, 12},  // the third digit does not fit
+      {2, "0", "1 to 24", 0},  {2, "25", "1 to 24", 0}, {2, "24", nullptr, 24},  {15, "16", "0 to 15", 0},
+      {15, "15", nullptr, 15}, {16, "8", "0 to 7", 0},  {16, " 7", nullptr, 7},
   };
   Use(PatternRecord(true));
   Start();
@@ -276,12 +279,17 @@ TEST_F(LayoutDialogTest, NumberLinesTakeOnlyNumbersInTheirRange) {
         EXPECT_TRUE(term.Shows(std::string("Value not in the range ") + c.refusal)) << c.typed << "\n" << term.Text();
       });
       term.Key(kbEnter);  // the message
-      term.Then([&, c] { EXPECT_TRUE(term.Shows(Str(6504) + " ═")) << "still open: " << c.typed << "\n" << term.Text(); });
+      term.Then([&, c] {
+        EXPECT_TRUE(term.Shows(Str(6504) + " ═")) << "still open: " << c.typed << "\n" << term.Text();
+      });
       term.Key(kbEsc);
     } else {
       term.Then([&, c] {
         const ControlRecord& r = TheControl();
-        const int got = c.tabs == 1 ? r.LayoutXA(1) : c.tabs == 2 ? r.LayoutYA(1) : c.tabs == 15 ? r.LayoutValueA1() : r.LayoutValueA2();
+        const int got = c.tabs == 1    ? r.LayoutXA(1)
+                        : c.tabs == 2  ? r.LayoutYA(1)
+                        : c.tabs == 15 ? r.LayoutValueA1()
+                                       : r.LayoutValueA2();
         EXPECT_EQ(got, c.stored) << c.typed;
       });
     }
@@ -385,7 +393,8 @@ TEST_F(LayoutDialogTest, FolderNamedLikeTheControlFileIsARunTimeErrorAndStaysAFo
 }
 
 // The control file cannot be written: read-only, a full disk.
-class UnwritableControlFileTest : public LayoutDialogTest, public ::testing::WithParamInterface<test::UnwritableCase> {};
+class UnwritableControlFileTest : public LayoutDialogTest,
+                                  public ::testing::WithParamInterface<test::UnwritableCase> {};
 
 TEST_P(UnwritableControlFileTest, OkIsARunTimeErrorAndKeepsTheOldFile) {
   const test::UnwritableCase c = GetParam();
@@ -398,7 +407,8 @@ TEST_P(UnwritableControlFileTest, OkIsARunTimeErrorAndKeepsTheOldFile) {
   ExpectRunTimeError(c);
   chmod(dir.File("KADE.CTL").c_str(), 0644);
   EXPECT_TRUE(SameBytes(Ctl(), ctlBefore));
-  EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR", "c"}));
+  EXPECT_EQ(test::FolderNames(dir.path()),
+            (std::vector<std::string>{"BBS.LOG", "KADE.CFG", "KADE.CTL", "KADEMGR.TVR", "c"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableControlFileTest, ::testing::ValuesIn(test::kUnwritableCases),

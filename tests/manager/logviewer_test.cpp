@@ -43,7 +43,9 @@ class SlowCountTest : public FrameTest {
     FrameTest::TearDown();
   }
   TLogViewer* Viewer() { return LogWindows()[0]->viewer; }
-  void Append(const std::string& more) { test::WriteFile(dir.File("BBS.LOG"), test::ReadFile(dir.File("BBS.LOG")) + more); }
+  void Append(const std::string& more) {
+    test::WriteFile(dir.File("BBS.LOG"), test::ReadFile(dir.File("BBS.LOG")) + more);
+  }
   uint32_t saved_ = 0;
 };
 
@@ -74,7 +76,8 @@ TEST_F(FrameTest, LogViewerOpensOnceCentredAndOpensAgainAfterClosing) {
 
 TEST_F(FrameTest, LogViewerScrollsSidewaysToTheLongestLineAndByTheWheel) {
   std::string log;
-  for (int i = 1; i <= 40; ++i) log += "line " + std::to_string(i) + (i == 3 ? std::string(100, '=') + "END" : "") + "\r\n";
+  for (int i = 1; i <= 40; ++i)
+    log += "line " + std::to_string(i) + (i == 3 ? std::string(100, '=') + "END" : "") + "\r\n";
   log += "escape \x1B[2J and bell \x07 stay glyphs\r\n";
   test::WriteFile(dir.File("BBS.LOG"), log);
   Command(cmViewLog);
@@ -209,7 +212,8 @@ TEST_F(SlowCountTest, ALogThatCanNoLongerBeReadGetsOneMessageAndKeepsItsLines) {
 }
 
 TEST_F(FrameTest, LogViewerShowsNulBytesGraphicsAndAHugeLine) {
-  test::WriteFile(dir.File("BBS.LOG"), std::string("nul\0byte\r\n\xB0\xB1\xB2\xDB\r\n", 15) + std::string(10u << 20, 'L') + "\r\nlast\r\n");
+  test::WriteFile(dir.File("BBS.LOG"),
+                  std::string("nul\0byte\r\n\xB0\xB1\xB2\xDB\r\n", 15) + std::string(10u << 20, 'L') + "\r\nlast\r\n");
   Command(cmViewLog);
   term.Then([&] {
     EXPECT_NE(term.Row(kFirstRow).find("byte"), std::string::npos) << term.Text();
@@ -234,7 +238,12 @@ TEST_F(FrameTest, LogFindDialogFirstScreenMatchesTheGoldenFile) {
 TEST_F(FrameTest, LogViewerFindsTextDownFromTheTopLineAndOnWithF3AndShiftF3) {
   std::string log;
   for (int i = 0; i < 100; ++i)
-    log += "line " + std::to_string(i) + (i == 20 ? " caller Jan Peters" : i == 50 ? " CALLER JAN PETERS" : i == 70 ? " caller jan peters" : "") + "\r\n";
+    log += "line " + std::to_string(i) +
+           (i == 20   ? " caller Jan Peters"
+            : i == 50 ? " CALLER JAN PETERS"
+            : i == 70 ? " caller jan peters"
+                      : "") +
+           "\r\n";
   test::WriteFile(dir.File("BBS.LOG"), log);
   TLogViewer::findText.clear();
   Command(cmViewLog);

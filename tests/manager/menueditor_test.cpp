@@ -6,21 +6,21 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/utils.h"
-#include "manager/app_commands.h"
 #include "door/controlfile.h"
+#include "manager/app_commands.h"
 #include "platform/runtime/runtime.h"
 #include "platform/screen/speaker.h"
-#include "tv/bufstream.h"
 #include "tests/door/doorfiles_support.h"
-#include "tests/manager/frame_test_support.h"
 #include "tests/door/menutree_support.h"
+#include "tests/manager/frame_test_support.h"
+#include "tv/bufstream.h"
 
 namespace kade {
 namespace {
@@ -207,7 +207,8 @@ TEST_F(MenuEditorTest, OkAsksToSaveAndYesWritesWhatWasTyped) {
       // header, the version and menu 1's name, screens and keys.
       auto owned = [](std::size_t i) {
         return i < ctl::kSpareText1 || (i >= ctl::kMenuNames && i < ctl::kMenuNames + 9) ||
-               (i >= ctl::kScreenNames && i < ctl::kScreenNames + 90) || (i >= ctl::kEntryKeys && i < ctl::kEntryKeys + 10);
+               (i >= ctl::kScreenNames && i < ctl::kScreenNames + 90) ||
+               (i >= ctl::kEntryKeys && i < ctl::kEntryKeys + 10);
       };
       for (std::size_t i = 0; i < kControlRecordSize; ++i)
         if (!owned(i)) {
@@ -308,17 +309,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The whole-tree check, in its order.
         RefusalCase{"main menu without name", [](ControlRecord& r) { r.SetMenuName(1, ""); }, kMsgMainNoName, Name},
-        RefusalCase{"main menu name of blanks", [](ControlRecord& r) { r.SetMenuName(1, "   "); }, kMsgMainNoName, Name},
+        RefusalCase{"main menu name of blanks", [](ControlRecord& r) { r.SetMenuName(1, "   "); }, kMsgMainNoName,
+                    Name},
         RefusalCase{"main key without screen", [](ControlRecord& r) { r.SetEntryKey(1, 6, 'Q'); }, kMsgMainKeyNoEntry,
                     Screen(6)},
         RefusalCase{"main screen without key", [](ControlRecord& r) { r.SetScreenName(1, 7, "HELP"); },
                     kMsgMainEntryNoKey, Key(7)},
-        RefusalCase{"called submenu without name", [](ControlRecord& r) { r.SetMenuName(3, ""); },
-                    kMsgSubmenuUnnamed, Screen(4)},
-        RefusalCase{"named submenu not called", [](ControlRecord& r) { r.SetMenuName(4, "SUB3"); },
-                    kMsgSubmenuUncalled, SubmenuButton},
-        RefusalCase{"submenu key without screen", [](ControlRecord& r) { r.SetEntryKey(3, 5, 'K'); },
-                    kMsgSubKeyNoEntry, SubmenuButton},
+        RefusalCase{"called submenu without name", [](ControlRecord& r) { r.SetMenuName(3, ""); }, kMsgSubmenuUnnamed,
+                    Screen(4)},
+        RefusalCase{"named submenu not called", [](ControlRecord& r) { r.SetMenuName(4, "SUB3"); }, kMsgSubmenuUncalled,
+                    SubmenuButton},
+        RefusalCase{"submenu key without screen", [](ControlRecord& r) { r.SetEntryKey(3, 5, 'K'); }, kMsgSubKeyNoEntry,
+                    SubmenuButton},
         RefusalCase{"submenu screen without key", [](ControlRecord& r) { r.SetScreenName(3, 2, "LIST"); },
                     kMsgSubEntryNoKey, SubmenuButton},
         RefusalCase{"unnamed submenu with keys", [](ControlRecord& r) { Entry(r, 5, 3, "LIST", 'L'); },
@@ -331,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"submenu 5", [](ControlRecord& r) { Entry(r, 1, 2, "*5*", '5'); }, kMsgSubmenuNumber, Screen(2)},
         RefusalCase{"database reference", [](ControlRecord& r) { Entry(r, 1, 2, "*DBX001*", 'F'); }, kMsgDatabaseRef,
                     Screen(2)},
-        RefusalCase{"menu name with a blank", [](ControlRecord& r) { r.SetMenuName(1, "MA IN"); }, kMsgScreenName, Name},
+        RefusalCase{"menu name with a blank", [](ControlRecord& r) { r.SetMenuName(1, "MA IN"); }, kMsgScreenName,
+                    Name},
         RefusalCase{"key x", [](ControlRecord& r) { Entry(r, 1, 2, "HELP", 'x'); }, kMsgKeyChars, Key(2)},
         RefusalCase{"key minus", [](ControlRecord& r) { Entry(r, 1, 2, "HELP", '-'); }, kMsgKeyChars, Key(2)},
         RefusalCase{"reserved key", [](ControlRecord& r) { Entry(r, 1, 2, "HELP", 'p'); }, kMsgKeyReserved, Key(2)},
@@ -364,7 +367,9 @@ TEST_F(MenuEditorTest, TheSubmenuEditorOpensOnTheFieldASubmenuRefusalConcerns) {
   const std::vector<Case> cases = {
       {"named submenu not called", [](ControlRecord& r) { r.SetMenuName(4, "SUB3"); }, kMsgSubmenuUncalled, {38, 3}},
       {"submenu key without screen", [](ControlRecord& r) { r.SetEntryKey(3, 5, 'K'); }, kMsgSubKeyNoEntry, {22, 10}},
-      {"submenu screen without key", [](ControlRecord& r) { r.SetScreenName(3, 2, "LIST"); }, kMsgSubEntryNoKey,
+      {"submenu screen without key",
+       [](ControlRecord& r) { r.SetScreenName(3, 2, "LIST"); },
+       kMsgSubEntryNoKey,
        {33, 7}},
       {"unnamed submenu with keys", [](ControlRecord& r) { Entry(r, 5, 3, "LIST", 'L'); }, kMsgSubKeysNoName, {54, 3}},
   };
@@ -400,7 +405,7 @@ TEST_F(MenuEditorTest, TheSubmenuEditorOpensOnTheFieldASubmenuRefusalConcerns) {
 
 TEST_F(MenuEditorTest, ASubmenuRefusalMendedInTheMainEditorIsForgotten) {
   ControlRecord r = NoisyTree();
-  r.SetMenuName(4, "SUB3");    // named, not called: the tree refuses
+  r.SetMenuName(4, "SUB3");     // named, not called: the tree refuses
   Entry(r, 1, 2, "HELP", 'x');  // and then a field would
   WriteControl(r);
   Open();

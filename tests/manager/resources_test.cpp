@@ -97,9 +97,9 @@ TEST_F(ResourcesTest, HotKeysDifferWithinEachMenuAndDialog) {
     }
   }
   // Status-line items mark the whole key they name.
-  const std::pair<uint16_t, const char*> status[] = {
-      {1201, "~Alt-X~ "}, {1202, "~F1~ "},     {1203, "~Alt-F3~ "},
-      {1204, "~F5~ "},    {1205, "~Ctrl-F~ "}, {1206, "~F3~ "}, {1207, "~Shift-F3~ "}};
+  const std::pair<uint16_t, const char*> status[] = {{1201, "~Alt-X~ "},   {1202, "~F1~ "},     {1203, "~Alt-F3~ "},
+                                                     {1204, "~F5~ "},      {1205, "~Ctrl-F~ "}, {1206, "~F3~ "},
+                                                     {1207, "~Shift-F3~ "}};
   for (auto [key, start] : status) EXPECT_EQ(Str(key).rfind(start, 0), 0u) << key << " " << Str(key);
   // Texts that are a button and a dialog title at once carry no marks.
   for (uint16_t key : {6504, 6505}) EXPECT_EQ(Str(key).find('~'), std::string::npos) << key;

@@ -11,9 +11,9 @@
 
 #include "manager/resources.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/test_support.h"
 #include "tv/resfile.h"
 #include "tv/strlist.h"
-#include "tests/support/test_support.h"
 
 namespace kade {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/utils.h"
-#include "manager/app_commands.h"
 #include "door/config.h"
+#include "manager/app_commands.h"
 #include "platform/screen/console.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/speaker.h"

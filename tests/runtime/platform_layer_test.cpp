@@ -8,7 +8,8 @@ namespace kade {
 namespace {
 
 TEST(PlatformLayer, IncludesNothingAboveIt) {
-  test::ExpectNoIncludes("platform", {"\"common/", "\"engine/", "\"articles/", "\"jobs/", "\"manager/", "\"extractor/"});
+  test::ExpectNoIncludes("platform",
+                         {"\"common/", "\"engine/", "\"articles/", "\"jobs/", "\"manager/", "\"extractor/"});
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(ConsoleTest, ColourBits) {
     int fg, bg;  // -1: not set
     uint8_t want;
   } rows[] = {
-      {0x07, 15, 0, 0x0F}, {0x07, 4, 7, 0x74}, {0x1E, 0x8E, -1, 0x9E},
+      {0x07, 15, 0, 0x0F}, {0x07, 4, 7, 0x74},  {0x1E, 0x8E, -1, 0x9E},
       {0x9E, 2, -1, 0x12}, {0x9E, -1, 9, 0x9E},  // background takes bits 0-2 only
   };
   for (const Row& r : rows) {

@@ -1,7 +1,7 @@
 #include "tests/support/test_support.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,8 +187,7 @@ void ExpectNoIncludes(const std::string& folder, const std::vector<std::string>&
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind("#include", 0) != 0) continue;
-      for (const std::string& f : forbidden)
-        EXPECT_EQ(line.find(f), std::string::npos) << entry.path() << ": " << line;
+      for (const std::string& f : forbidden) EXPECT_EQ(line.find(f), std::string::npos) << entry.path() << ": " << line;
     }
   }
   EXPECT_GT(files, 0) << "no sources below " << folder;

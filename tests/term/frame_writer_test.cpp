@@ -125,17 +125,17 @@ TEST(FrameWriterTest, TakesTheShortestMove) {
     std::string bytes;
   };
   const Case cases[] = {
-      {30, 2, 5, 3, "\n\x1b[6G"},        // the next row: a newline keeps no column for sure
-      {30, 2, 0, 3, "\n\r"},             // the next row's first column
-      {30, 3, 5, 2, "\x1b[3;6H"},         // a row up: as short as the full address
-      {30, 3, 29, 3, "\b"},               // one left
-      {30, 3, 31, 3, "\x1b[C"},           // one right
-      {30, 3, 0, 3, "\r"},                // the first column of the row
-      {30, 3, 2, 3, "\x1b[3G"},           // to the column
-      {30, 3, 12, 3, "\x1b[18D"},         // left on the row
-      {72, 23, 79, 0, "\x1b[1;80H"},      // to the row and on takes as many bytes
-      {40, 3, 40, 20, "\x1b[21d"},        // the same column, another row
-      {40, 3, 41, 20, "\x1b[21;42H"},     // elsewhere
+      {30, 2, 5, 3, "\n\x1b[6G"},      // the next row: a newline keeps no column for sure
+      {30, 2, 0, 3, "\n\r"},           // the next row's first column
+      {30, 3, 5, 2, "\x1b[3;6H"},      // a row up: as short as the full address
+      {30, 3, 29, 3, "\b"},            // one left
+      {30, 3, 31, 3, "\x1b[C"},        // one right
+      {30, 3, 0, 3, "\r"},             // the first column of the row
+      {30, 3, 2, 3, "\x1b[3G"},        // to the column
+      {30, 3, 12, 3, "\x1b[18D"},      // left on the row
+      {72, 23, 79, 0, "\x1b[1;80H"},   // to the row and on takes as many bytes
+      {40, 3, 40, 20, "\x1b[21d"},     // the same column, another row
+      {40, 3, 41, 20, "\x1b[21;42H"},  // elsewhere
   };
   for (const Case& c : cases) {
     FrameWriter w(XtermWithMoves());

@@ -71,7 +71,10 @@ TEST(InputDecoder, KeyTableOfTerminalVariants) {
       // Alt as Esc and a letter
       {"Alt-X", "\x1bx", AltCode('X')},
       {"Alt-X upper", "\x1bX", AltCode('X')},
-      {"Alt-1", "\x1b" "1", AltCode('1')},
+      {"Alt-1",
+       "\x1b"
+       "1",
+       AltCode('1')},
       {"Alt-Space", "\x1b ", kbAltSpace},
       {"lone Esc", "\x1b", kbEsc},
   };

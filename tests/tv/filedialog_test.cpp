@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/term/headless.h"
-#include "tv/app.h"
-#include "tv/histlist.h"
 #include "tests/support/test_support.h"
 #include "tests/tv/test_app.h"
+#include "tv/app.h"
+#include "tv/histlist.h"
 
 namespace kade::tv {
 namespace {
@@ -33,7 +33,8 @@ class FileDialogTest : public ::testing::Test {
     ::mkdir(dir.File("KADE/SUB").c_str(), 0755);
     ::mkdir(dir.File("KADE/long folder name").c_str(), 0755);  // no DOS name: not shown
     ::mkdir(other.File("DATA").c_str(), 0755);
-    for (const char* f : {"DBF001.DBF", "DBF002.DBF", "DBF1.DBF", "dbfabc.dbf", "OTHER.TXT", "XARVO.DBF", "DBF0001.DBF"})
+    for (const char* f :
+         {"DBF001.DBF", "DBF002.DBF", "DBF1.DBF", "dbfabc.dbf", "OTHER.TXT", "XARVO.DBF", "DBF0001.DBF"})
       Put("KADE/" + std::string(f), "12345");
     Put("KADE/SUB/DBF003.DBF", "x");
     dos::SetDriveMap("C=" + dir.path() + ";D=" + other.path());
@@ -47,12 +48,14 @@ class FileDialogTest : public ::testing::Test {
   }
   void Put(const std::string& name, std::string_view bytes) {
     test::WriteFile(dir.File(name), bytes);
-    struct utimbuf t{1766575800, 1766575800};  // 2025-12-24 11:30 UTC
+    struct utimbuf t {
+      1766575800, 1766575800
+    };  // 2025-12-24 11:30 UTC
     ::utime(dir.File(name).c_str(), &t);
   }
   TFileDialog* Make(std::string_view wildcard = "DBF???.DBF") {
-    return new TFileDialog(wildcard, "Select KadeDoor-Database to Extract", "~F~ile name",
-                           fdOKButton | fdOpenButton, 1);
+    return new TFileDialog(wildcard, "Select KadeDoor-Database to Extract", "~F~ile name", fdOKButton | fdOpenButton,
+                           1);
   }
   std::vector<std::string> Names(TFileDialog* d) {
     std::vector<std::string> r;
@@ -78,8 +81,8 @@ TEST_F(FileDialogTest, ListsTheMatchingFilesThenFoldersAndDrives) {
   TFileDialog* d = Make();
   EXPECT_EQ(d->Directory(), "C:\\KADE\\");
   EXPECT_EQ(d->Wildcard(), "DBF???.DBF");
-  EXPECT_EQ(Names(d), (std::vector<std::string>{"DBF001.DBF", "DBF002.DBF", "DBF1.DBF", "DBFABC.DBF", "..\\",
-                                                "SUB\\", "[C:]", "[D:]"}));
+  EXPECT_EQ(Names(d), (std::vector<std::string>{"DBF001.DBF", "DBF002.DBF", "DBF1.DBF", "DBFABC.DBF", "..\\", "SUB\\",
+                                                "[C:]", "[D:]"}));
   EXPECT_EQ(d->fileName->data, "DBF???.DBF");
   term.Then([&] {
     EXPECT_TRUE(term.Shows("Select KadeDoor-Database to Extract"));
@@ -121,7 +124,10 @@ TEST_F(FileDialogTest, TypedNamesGoToFoldersFilterOrChoose) {
       {"a file that does not exist", {"NEW.DBF"}, "C:\\KADE\\NEW.DBF", "C:\\KADE\\"},
       {"a folder name enters it", {"sub", "DBF003.DBF"}, "C:\\KADE\\SUB\\DBF003.DBF", "C:\\KADE\\SUB\\"},
       {"a wildcard filters", {"*.TXT", "OTHER.TXT"}, "C:\\KADE\\OTHER.TXT", "C:\\KADE\\"},
-      {"a wildcard in another folder", {"..\\KADE\\SUB\\*.*", "DBF003.DBF"}, "C:\\KADE\\SUB\\DBF003.DBF", "C:\\KADE\\SUB\\"},
+      {"a wildcard in another folder",
+       {"..\\KADE\\SUB\\*.*", "DBF003.DBF"},
+       "C:\\KADE\\SUB\\DBF003.DBF",
+       "C:\\KADE\\SUB\\"},
       {"dot dot goes up", {"..", "KADE\\XARVO.DBF"}, "C:\\KADE\\XARVO.DBF", "C:\\"},
       {"a drive and a rooted path", {"D:", "\\DATA\\X.DBF"}, "D:\\DATA\\X.DBF", "D:\\"},
   };
@@ -188,10 +194,10 @@ TEST_F(FileDialogTest, FocusIntoTheListPutsItsEntryInTheNameLineSoOneEnterTakesI
   struct Case {
     const char* name;
     std::function<void(TFileDialog*)> into;  // moves the focus into the list
-    const char* line;                         // the name line after it
-    const char* pane;                         // the info pane's entry row
-    const char* file;                         // chosen by one Enter ("" : a folder entered)
-    const char* directory;                    // listed after that Enter
+    const char* line;                        // the name line after it
+    const char* pane;                        // the info pane's entry row
+    const char* file;                        // chosen by one Enter ("" : a folder entered)
+    const char* directory;                   // listed after that Enter
   };
   auto click = [this](TFileDialog* d, int row) {  // where the centred dialog shows the entry
     const TView* desk = TProgram::deskTop;
@@ -200,21 +206,34 @@ TEST_F(FileDialogTest, FocusIntoTheListPutsItsEntryInTheNameLineSoOneEnterTakesI
     term.Click(p.x, p.y);
   };
   const std::vector<Case> cases = {
-      {"Tab", [&](TFileDialog*) { term.Key(kbTab); }, "DBF001.DBF", "DBF001.DBF            5",
+      {"Tab", [&](TFileDialog*) { term.Key(kbTab); }, "DBF001.DBF", "DBF001.DBF            5", "C:\\KADE\\DBF001.DBF",
+       "C:\\KADE\\"},
+      {"Tab after a typed name",
+       [&](TFileDialog*) {
+         term.Type("*.TXT");
+         term.Key(kbTab);
+       },
+       "DBF001.DBF", "DBF001.DBF            5", "C:\\KADE\\DBF001.DBF", "C:\\KADE\\"},
+      {"Tab and Down",
+       [&](TFileDialog*) {
+         term.Key(kbTab);
+         term.Key(kbDown);
+       },
+       "DBF002.DBF", "DBF002.DBF            5", "C:\\KADE\\DBF002.DBF", "C:\\KADE\\"},
+      {"a click on the focused entry", [&](TFileDialog* d) { click(d, 0); }, "DBF001.DBF", "DBF001.DBF            5",
        "C:\\KADE\\DBF001.DBF", "C:\\KADE\\"},
-      {"Tab after a typed name", [&](TFileDialog*) { term.Type("*.TXT"); term.Key(kbTab); }, "DBF001.DBF",
-       "DBF001.DBF            5", "C:\\KADE\\DBF001.DBF", "C:\\KADE\\"},
-      {"Tab and Down", [&](TFileDialog*) { term.Key(kbTab); term.Key(kbDown); }, "DBF002.DBF",
-       "DBF002.DBF            5", "C:\\KADE\\DBF002.DBF", "C:\\KADE\\"},
-      {"a click on the focused entry", [&](TFileDialog* d) { click(d, 0); }, "DBF001.DBF",
-       "DBF001.DBF            5", "C:\\KADE\\DBF001.DBF", "C:\\KADE\\"},
       {"a click on another entry", [&](TFileDialog* d) { click(d, 2); }, "DBF1.DBF", "DBF1.DBF              5",
        "C:\\KADE\\DBF1.DBF", "C:\\KADE\\"},
-      {"a click on a folder", [&](TFileDialog* d) { click(d, 5); }, "SUB\\DBF???.DBF", "SUB\\             Folder",
-       "", "C:\\KADE\\SUB\\"},
-      {"back into the list from the OK button", [&](TFileDialog*) { term.Key(kbTab); term.Key(kbDown);
-         term.Key(kbTab); term.Key(kbShiftTab); }, "DBF002.DBF", "DBF002.DBF            5",
-       "C:\\KADE\\DBF002.DBF", "C:\\KADE\\"},
+      {"a click on a folder", [&](TFileDialog* d) { click(d, 5); }, "SUB\\DBF???.DBF", "SUB\\             Folder", "",
+       "C:\\KADE\\SUB\\"},
+      {"back into the list from the OK button",
+       [&](TFileDialog*) {
+         term.Key(kbTab);
+         term.Key(kbDown);
+         term.Key(kbTab);
+         term.Key(kbShiftTab);
+       },
+       "DBF002.DBF", "DBF002.DBF            5", "C:\\KADE\\DBF002.DBF", "C:\\KADE\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,15 +27,18 @@ class TestApp : public TApplication {
   TMenuBar* InitMenuBar(TRect r) override {
     r.b.y = r.a.y + 1;
     return new TMenuBar(r, NewMenu({
-        SubMenu("~F~ile", 0, {MenuItem("~F~irst", cmFirst, kbNoKey, 3), MenuItem("~S~econd", cmSecond),
-                              MenuLine(), MenuItem("E~x~it", cmQuit, AltCode('X'), 0, "Alt-X")}),
-        SubMenu("~E~dit", 0, {MenuItem("~T~hird", cmThird, kbF3, 0, "F3"), MenuItem("", cmSecond),
-                              MenuItem("~D~ialog", cmDialog)}),
-    }));
+                               SubMenu("~F~ile", 0,
+                                       {MenuItem("~F~irst", cmFirst, kbNoKey, 3), MenuItem("~S~econd", cmSecond),
+                                        MenuLine(), MenuItem("E~x~it", cmQuit, AltCode('X'), 0, "Alt-X")}),
+                               SubMenu("~E~dit", 0,
+                                       {MenuItem("~T~hird", cmThird, kbF3, 0, "F3"), MenuItem("", cmSecond),
+                                        MenuItem("~D~ialog", cmDialog)}),
+                           }));
   }
   TStatusLine* InitStatusLine(TRect r) override {
     r.a.y = r.b.y - 1;
-    return new TStatusLine(r, {{0, 0xFFFF,
+    return new TStatusLine(r, {{0,
+                                0xFFFF,
                                 {{"~Alt-X~ Exit", AltCode('X'), cmQuit},
                                  {"~F2~ Second", kbF2, cmSecond},
                                  {"", kbF10, cmMenu},
@@ -56,7 +59,9 @@ class TestApp : public TApplication {
     auto* radio = new TRadioButtons(TRect(3, 3, 20, 5), {"~O~ne", "~T~wo"});
     d->Insert(radio);
     d->Insert(new TLabel(TRect(2, 2, 20, 3), "~C~hoice", radio));
-    d->Insert(new TStaticText(TRect(22, 2, 38, 6), "\x03" "Centred\rline two"));
+    d->Insert(new TStaticText(TRect(22, 2, 38, 6),
+                              "\x03"
+                              "Centred\rline two"));
     d->Insert(new TButton(TRect(3, 8, 13, 10), "O~K~", cmOK, bfDefault));
     d->Insert(new TButton(TRect(15, 8, 25, 10), "Cancel", cmCancel, bfNormal));
     d->SelectNext(false);
@@ -78,7 +83,9 @@ class TestApp : public TApplication {
 
 class FrameworkTest : public ::testing::Test {
  protected:
-  void SetUp() override { THeapView::source = [] { return 123456LL; }; }
+  void SetUp() override {
+    THeapView::source = [] { return 123456LL; };
+  }
   term::HeadlessTerminal term;
   // Runs the app until the script ends with Alt-X.
   void RunApp(TestApp& app) {
@@ -294,11 +301,14 @@ TEST_F(FrameworkTest, BelowEightyByTwentyFourANoticeUntilTheWindowGrows) {
   term.Key(kbF2);
   term.Then([&] {
     EXPECT_EQ(term.Row(0), std::string("Please make the window at least 80 x 24 (now 60 x 20)") + std::string(7, ' '));
-    EXPECT_EQ(term.Text(), term.Row(0) + "\n" + [] {
-      std::string blank;
-      for (int y = 1; y < 20; ++y) blank += std::string(60, ' ') + "\n";
-      return blank;
-    }()) << "one line on a blank terminal of 60 x 20";
+    EXPECT_EQ(
+        term.Text(), term.Row(0) + "\n" +
+                         [] {
+                           std::string blank;
+                           for (int y = 1; y < 20; ++y) blank += std::string(60, ' ') + "\n";
+                           return blank;
+                         }())
+        << "one line on a blank terminal of 60 x 20";
   });
   term.ResizeTo(80, 24);
   term.Then([&] {

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <set>
 
 #include "platform/dos/dos.h"
+#include "tests/support/test_support.h"
 #include "tv/bufstream.h"
 #include "tv/helpcompile.h"
-#include "tests/support/test_support.h"
 
 namespace {
 
@@ -199,8 +198,8 @@ TEST(HelpFile, BuiltFilesCoverTheProgramsContexts) {
     const char* contexts;
   } files[] = {{"KADEHLP.HLP", "0-2,4-21,23,24"}, {"EXTRACT.HLP", "0,2,4,5"}};
   for (const File& f : files) {
-    auto help = std::make_unique<THelpFile>(
-        std::make_unique<TBufStream>(BinDir() + "/" + f.name, StreamMode::kOpenRead, 1024));
+    auto help =
+        std::make_unique<THelpFile>(std::make_unique<TBufStream>(BinDir() + "/" + f.name, StreamMode::kOpenRead, 1024));
     ASSERT_TRUE(help->ok()) << f.name;
     std::set<uint16_t> wanted;
     ASSERT_TRUE(ParseContextList(f.contexts, wanted));

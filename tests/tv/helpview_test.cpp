@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/headless.h"
+#include "tests/support/test_support.h"
 #include "tv/app.h"
 #include "tv/bufstream.h"
 #include "tv/helpcompile.h"
-#include "tests/support/test_support.h"
 
 namespace kade::tv {
 namespace {

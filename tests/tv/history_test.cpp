@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/term/headless.h"
+#include "tests/support/test_support.h"
+#include "tests/tv/test_app.h"
 #include "tv/app.h"
 #include "tv/dialogs.h"
 #include "tv/histlist.h"
-#include "tests/support/test_support.h"
-#include "tests/tv/test_app.h"
 
 namespace kade::tv {
 namespace {
@@ -46,7 +46,9 @@ class HistoryTest : public ::testing::Test {
 
 TEST_F(HistoryTest, DialogWithAHistoryButtonFirstScreen) {
   TDialog* d = MakeDialog();
-  const char rec[] = "\x0E" "C:\\KADE\\*.DBF";
+  const char rec[] =
+      "\x0E"
+      "C:\\KADE\\*.DBF";
   std::string data(41, '\0');
   data.replace(0, sizeof rec - 1, rec);
   line->SetData(data.data());

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/term/headless.h"
+#include "tests/support/test_support.h"
 #include "tv/app.h"
 #include "tv/bufstream.h"
 #include "tv/dialogs.h"
 #include "tv/msgbox.h"
-#include "tests/support/test_support.h"
 
 namespace kade::tv {
 namespace {
@@ -36,10 +36,10 @@ std::vector<Key> Chars(std::string_view s) {
   return r;
 }
 
-const Key kLeft{kbLeft}, kRight{kbRight}, kHome{kbHome}, kEnd{kbEnd}, kBack{kbBack, 8}, kDel{kbDel},
-    kIns{kbIns}, kCtrlLeft{kbCtrlLeft, 0, kbCtrlShift}, kCtrlRight{kbCtrlRight, 0, kbCtrlShift},
-    kShiftLeft{kbLeft, 0, kbLeftShift}, kShiftRight{kbRight, 0, kbLeftShift},
-    kShiftHome{kbHome, 0, kbLeftShift}, kShiftEnd{kbEnd, 0, kbLeftShift}, kCtrlY{CtrlCode('Y'), 0x19, kbCtrlShift};
+const Key kLeft{kbLeft}, kRight{kbRight}, kHome{kbHome}, kEnd{kbEnd}, kBack{kbBack, 8}, kDel{kbDel}, kIns{kbIns},
+    kCtrlLeft{kbCtrlLeft, 0, kbCtrlShift}, kCtrlRight{kbCtrlRight, 0, kbCtrlShift}, kShiftLeft{kbLeft, 0, kbLeftShift},
+    kShiftRight{kbRight, 0, kbLeftShift}, kShiftHome{kbHome, 0, kbLeftShift}, kShiftEnd{kbEnd, 0, kbLeftShift},
+    kCtrlY{CtrlCode('Y'), 0x19, kbCtrlShift};
 
 std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -122,12 +122,19 @@ TEST_F(InputLineTest, EditingKeys) {
       {"Ctrl-Right at the last word ends", "one two", {kHome, kCtrlRight, kCtrlRight}, "one two", 7, 0, 0},
       {"Shift-Left selects", "abcd", {kEnd, kShiftLeft, kShiftLeft}, "abcd", 2, 2, 4},
       {"Shift-Right then back shrinks", "abcd", {kHome, kShiftRight, kShiftRight, kShiftLeft}, "abcd", 1, 0, 1},
-      {"Shift crosses the anchor", "abcd", {kHome, kRight, kRight, kShiftRight, kShiftLeft, kShiftLeft}, "abcd", 1, 1, 2},
+      {"Shift crosses the anchor",
+       "abcd",
+       {kHome, kRight, kRight, kShiftRight, kShiftLeft, kShiftLeft},
+       "abcd",
+       1,
+       1,
+       2},
       {"Shift-Home selects to the start", "abcd", {kEnd, kLeft, kShiftHome}, "abcd", 0, 0, 3},
       {"Shift-End selects to the end", "abcd", {kHome, kRight, kShiftEnd}, "abcd", 4, 1, 4},
       {"Shift-Left from the whole selection", "abcd", {kShiftLeft}, "abcd", 3, 0, 3},
       {"Ctrl-Shift-Left selects a word", "ab cd", {kEnd, {kbCtrlLeft, 0, kbCtrlShift | kbLeftShift}}, "ab cd", 3, 3, 5},
-      {"typing over a selection", "abcd", std::vector<Key>{kHome, kRight, kShiftRight, kShiftRight} + Chars("X"), "aXd", 2, 0, 0},
+      {"typing over a selection", "abcd", std::vector<Key>{kHome, kRight, kShiftRight, kShiftRight} + Chars("X"), "aXd",
+       2, 0, 0},
       {"a plain move ends the selection", "abcd", {kShiftLeft, kRight}, "abcd", 4, 0, 0},
       {"Ins switches to overwrite", "abcd", std::vector<Key>{kHome, kIns} + Chars("XY"), "XYcd", 2, 0, 0},
       {"overwrite at the end appends", "ab", std::vector<Key>{kEnd, kIns} + Chars("c"), "abc", 3, 0, 0},
@@ -159,9 +166,17 @@ TEST(RangeValidator, AcceptsOnlyWholeNumbersInRange) {
     const char* text;
     bool ok;
   };
-  for (const Case& c : std::vector<Case>{{"1", true}, {"80", true}, {"40", true}, {"007", true},
-                                         {"0", false}, {"81", false}, {"", false}, {"-", false},
-                                         {"-1", false}, {"1a", false}, {"99999999999999999999", false}}) {
+  for (const Case& c : std::vector<Case>{{"1", true},
+                                         {"80", true},
+                                         {"40", true},
+                                         {"007", true},
+                                         {"0", false},
+                                         {"81", false},
+                                         {"", false},
+                                         {"-", false},
+                                         {"-1", false},
+                                         {"1a", false},
+                                         {"99999999999999999999", false}}) {
     EXPECT_EQ(v.IsValid(c.text), c.ok) << c.text;
   }
   TRangeValidator neg(-5, 5);
@@ -211,9 +226,13 @@ TEST_F(InputLineTest, DataIsAShortString) {
   EXPECT_EQ(line->DataSize(), 7u);
   std::string rec(7, 'x');
   line->GetData(rec.data());
-  EXPECT_EQ(rec, std::string("\x03" "abc\0\0\0", 7));
+  EXPECT_EQ(rec, std::string("\x03"
+                             "abc\0\0\0",
+                             7));
   // A stored length beyond the maximum is cut.
-  std::string big = "\x09" "123456789";
+  std::string big =
+      "\x09"
+      "123456789";
   line->SetData(big.data());
   EXPECT_EQ(line->data, "123456");
   EXPECT_EQ(line->selEnd, 6);
@@ -221,7 +240,9 @@ TEST_F(InputLineTest, DataIsAShortString) {
   auto* other = new TInputLine(TRect(2, 3, 8, 4), 20);
   dialog->Insert(other);
   line->Select();
-  std::string longer = "\x0C" "abcdefghijkl";
+  std::string longer =
+      "\x0C"
+      "abcdefghijkl";
   other->SetData(longer.data());
   EXPECT_EQ(other->selEnd, 0);
   EXPECT_EQ(other->firstPos, 0);
@@ -334,8 +355,8 @@ TEST(InputLineStream, TextSelectionAndValidatorTravel) {
     TValidator* validator;
     const char* kind;
   };
-  for (const Case& c : std::vector<Case>{{nullptr, "none"}, {new TRangeValidator(-3, 80), "range"},
-                                         {new TFilterValidator("ABC"), "filter"}}) {
+  for (const Case& c : std::vector<Case>{
+           {nullptr, "none"}, {new TRangeValidator(-3, 80), "range"}, {new TFilterValidator("ABC"), "filter"}}) {
     SCOPED_TRACE(c.kind);
     TInputLine line(TRect(2, 3, 12, 4), 20, c.validator);
     line.helpCtx = 77;

@@ -45,8 +45,8 @@ TEST(Kadehc, CompilesAndDumpsWithReferencesMarked) {
 TEST(Kadehc, TheHeaderNamesEachTopicByItsFirstContext) {
   TempDir dir;
   WriteFile(dir.File("h.txt"), ".topic Intro=0\nText.\n.topic Shared=17,23\nMore.\n");
-  ToolRun compile = Kadehc(dir.File("h.txt") + " " + dir.File("H.HLP") + " --require 0,17,23 --header " +
-                           dir.File("h_contexts.h"));
+  ToolRun compile =
+      Kadehc(dir.File("h.txt") + " " + dir.File("H.HLP") + " --require 0,17,23 --header " + dir.File("h_contexts.h"));
   ASSERT_EQ(compile.exitCode, 0) << compile.output;
   const std::string header = kade::test::ReadFile(dir.File("h_contexts.h"));
   EXPECT_NE(header.find("inline constexpr uint16_t hcIntro = 0;\n"), std::string::npos) << header;

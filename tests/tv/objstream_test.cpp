@@ -51,7 +51,9 @@ TEST_F(ObjStreamTest, IntegersAreLittleEndianAndStringsHaveALengthByte) {
   s.WriteString(std::string(300, 'x'));  // cut to 255
   const std::string& d = s.data();
   ASSERT_EQ(d.size(), 2u + 4u + 3u + 256u);
-  EXPECT_EQ(d.substr(0, 9), std::string("\x34\x12\xFE\xFF\xFF\xFF\x02" "ab", 9));
+  EXPECT_EQ(d.substr(0, 9), std::string("\x34\x12\xFE\xFF\xFF\xFF\x02"
+                                        "ab",
+                                        9));
   EXPECT_EQ(static_cast<uint8_t>(d[9]), 255);
 
   s.Seek(0);
@@ -137,9 +139,13 @@ TEST_F(ObjStreamTest, WrongRegistrationsAreRunTimeError212) {
       EXPECT_EQ(e.code(), 212);
     }
   };
-  expect212([] { RegisterType(TStreamRec{kPointType, typeid(Unregistered), nullptr, [](const TStreamable&, TStream&) {}, "again"}); });  // number taken
-  expect212([] { RegisterType<Point>(903, "Point again"); });     // C++ type taken
-  expect212([] { RegisterType(TStreamRec{0, typeid(Unregistered), nullptr, [](const TStreamable&, TStream&) {}, "nil"}); });
+  expect212([] {
+    RegisterType(TStreamRec{kPointType, typeid(Unregistered), nullptr, [](const TStreamable&, TStream&) {}, "again"});
+  });                                                          // number taken
+  expect212([] { RegisterType<Point>(903, "Point again"); });  // C++ type taken
+  expect212([] {
+    RegisterType(TStreamRec{0, typeid(Unregistered), nullptr, [](const TStreamable&, TStream&) {}, "nil"});
+  });
   expect212([] { RegisterType(TStreamRec{904, typeid(Unregistered), nullptr, nullptr, "empty"}); });
   EXPECT_FALSE(IsTypeRegistered(903));
   EXPECT_FALSE(IsTypeRegistered(904));

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "platform/runtime/runtime.h"
-#include "tv/strlist.h"
 #include "tests/support/test_support.h"
+#include "tv/strlist.h"
 
 namespace kade::tv {
 namespace {
@@ -66,7 +66,7 @@ TEST_F(ResourceFileTest, ObjectsComeBackByNameAfterReopening) {
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(strings->Get(2), "two");
   EXPECT_EQ(other->Get(9), "nine");
-  EXPECT_EQ(strings->Get(1), "one");  // both lists read through the one stream
+  EXPECT_EQ(strings->Get(1), "one");        // both lists read through the one stream
   EXPECT_EQ(file.Get("strings"), nullptr);  // names are compared byte for byte
   EXPECT_FALSE(file.Has("Missing"));
   EXPECT_TRUE(file.stream().ok());

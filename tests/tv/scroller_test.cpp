@@ -226,7 +226,7 @@ TEST_F(ScrollerTest, CheckBoxesToggleBitsByKeyHotKeyAndMouse) {
   term.Key(kbTab);  // from the list to the check boxes
   term.Type(" ");   // the first box
   term.Key(kbDown);
-  term.Type(" ");   // the second box
+  term.Type(" ");          // the second box
   term.Key(AltCode('B'));  // the third by its hot key: off again
   term.Then([&] {
     uint16_t v = 0;
