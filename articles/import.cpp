@@ -20,7 +20,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
 #include "platform/runtime/runtime.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -54,7 +54,7 @@ constexpr const char* kMemoExt = ".DBT";
 constexpr const char* kCompleteExt = ".NEW";
 
 // The name of the current folder for a sentence: the host's text in CP437, as the sentence is.
-std::string FolderText() { return screen::Utf8ToCp437(dos::CurrentDirectory()); }
+std::string FolderText() { return codepage::Utf8ToCp437(dos::CurrentDirectory()); }
 
 [[noreturn]] void RefuseEntry(const std::string& name, std::string_view table, dos::EntryKind kind) {
   std::string what = kind == dos::EntryKind::kLink ? "a symbolic link" : "not a regular file";

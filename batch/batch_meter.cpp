@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "common/program.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -49,7 +49,7 @@ void SayProgress(std::string_view program, std::string_view text) {
   if (!BatchSummaries(stderr)) return;
   EndImportMeters();
   std::string line = (isatty(STDERR_FILENO) ? std::string() : BatchTimeStamp()) + std::string(program) + ": " +
-                     screen::Cp437ToUtf8(text) + "\n";
+                     codepage::Cp437ToUtf8(text) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
@@ -69,7 +69,7 @@ ImportMeter::~ImportMeter() {
 
 void ImportMeter::Start(std::string_view table) {
   End();
-  table_ = screen::Cp437ToUtf8(table);
+  table_ = codepage::Cp437ToUtf8(table);
   started_ = lastShown_ = clock_();
 }
 

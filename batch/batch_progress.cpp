@@ -6,7 +6,7 @@
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -24,7 +24,7 @@ void BatchProgress::TextRead(uint64_t bytesRead, uint64_t bytesTotal) {
 void BatchProgress::TableFinished(const TableReport& report) {
   inTable_ = false;
   meter_.End();
-  std::string table = screen::Cp437ToUtf8(report.table);
+  std::string table = codepage::Cp437ToUtf8(report.table);
   std::string line;
   bool warns = false;
   switch (job_) {
@@ -44,7 +44,7 @@ void BatchProgress::TableFinished(const TableReport& report) {
                "style (KADETYPE) in its first record";
       else
         line = "counted " + table + ".DBF but listed nothing: its listing style \"" +
-               screen::Cp437ToUtf8(report.style) + "\" is neither MEMO nor PICKLIST";
+               codepage::Cp437ToUtf8(report.style) + "\" is neither MEMO nor PICKLIST";
       warns = !report.written;
       break;
     case Job::kExtract:
@@ -60,12 +60,12 @@ void BatchProgress::Finding(std::string_view file, const ImportFinding& finding)
   // A note tells what the rules do on purpose: a summary, not a warning.
   if (finding.note && !summaries_) return;
   meter_.End();
-  std::fprintf(out_, "%s\n", screen::Cp437ToUtf8(FindingLine(file, finding)).c_str());
+  std::fprintf(out_, "%s\n", codepage::Cp437ToUtf8(FindingLine(file, finding)).c_str());
 }
 
 void BatchProgress::Notice(std::string_view text) {
   meter_.End();  // the notice gets a line of its own, not the end of the bar's
-  std::fprintf(out_, "%s: %s\n", program_.c_str(), screen::Cp437ToUtf8(text).c_str());
+  std::fprintf(out_, "%s: %s\n", program_.c_str(), codepage::Cp437ToUtf8(text).c_str());
 }
 
 }  // namespace kade

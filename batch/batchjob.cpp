@@ -11,7 +11,7 @@
 #include "batch/batch_meter.h"
 #include "common/refusal.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -58,7 +58,7 @@ std::string StartupFailureText(const StartupFileError& error) {
 
 void SayBatch(std::string_view program, std::string_view text) {
   EndImportMeters();
-  std::string line = std::string(program) + ": " + screen::Cp437ToUtf8(text) + "\n";
+  std::string line = std::string(program) + ": " + codepage::Cp437ToUtf8(text) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

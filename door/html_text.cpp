@@ -1,6 +1,6 @@
 #include "door/html_text.h"
 
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -31,6 +31,6 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
-std::string HtmlFromCp437(std::string_view cp437) { return HtmlEscape(screen::Cp437ToUtf8(cp437)); }
+std::string HtmlFromCp437(std::string_view cp437) { return HtmlEscape(codepage::Cp437ToUtf8(cp437)); }
 
 }  // namespace kade

@@ -9,7 +9,7 @@
 #include "door/html_text.h"
 #include "door/statistics.h"
 #include "door/stats_report.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -69,7 +69,7 @@ footer{color:var(--muted);font-size:12.5px;text-align:center;margin-top:24px}
 
 uint16_t Shown16(int16_t count) { return static_cast<uint16_t>(count); }
 
-std::string Utf8(std::string_view cp437) { return screen::Cp437ToUtf8(cp437); }
+std::string Utf8(std::string_view cp437) { return codepage::Cp437ToUtf8(cp437); }
 
 std::string Cell(uint32_t n) { return "<td class=\"n\">" + std::to_string(n) + "</td>"; }
 

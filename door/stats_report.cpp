@@ -8,7 +8,7 @@
 #include "door/statistics.h"
 #include "engine/dates.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -21,7 +21,7 @@ using CountOf = std::function<int16_t(int menu, int entry)>;  // menu 1-5, entry
 // of them and the entry number fill 79 columns.
 constexpr size_t kMenuColumn = 15;
 
-std::string Shown(std::string_view cp437) { return screen::Cp437ToUtf8(cp437); }
+std::string Shown(std::string_view cp437) { return codepage::Cp437ToUtf8(cp437); }
 
 std::string PadRight(std::string text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');

@@ -9,7 +9,7 @@
 #include "engine/engine_errors.h"
 #include "extractor/batch.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/screen/screen.h"
 
 namespace kade {
@@ -26,7 +26,7 @@ int RunExtraction(const char* command, const std::vector<std::string>& args, Ext
     return 2;
   }
   const std::string& path = args[0];
-  const std::string shown = screen::Utf8ToCp437(path);  // the path as the host spells it, in a sentence
+  const std::string shown = codepage::Utf8ToCp437(path);  // the path as the host spells it, in a sentence
   BatchProgress progress("kadeext", BatchProgress::Job::kExtract);
   return RunBatchJob(
       "kadeext",

@@ -10,7 +10,7 @@
 #include "manager/resources.h"
 #include "manager/startup.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -57,7 +57,7 @@ int BatchCheck(const std::vector<std::string>& args) {
           std::fputs(CheckJson(findings, dos::CurrentDirectory()).c_str(), stdout);
         } else {
           for (const CheckFinding& f : findings)
-            std::printf("%s\n", screen::Cp437ToUtf8(FindingLine(f.file, {f.line, f.note, f.text})).c_str());
+            std::printf("%s\n", codepage::Cp437ToUtf8(FindingLine(f.file, {f.line, f.note, f.text})).c_str());
         }
         return HasProblem(findings) ? 1 : 0;
       },

@@ -9,7 +9,7 @@
 #include "manager/batch.h"
 #include "manager/startup.h"
 #include "platform/dos/dos.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 
@@ -17,7 +17,7 @@ namespace {
 
 std::string Records(uint32_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 
-void Say(const std::string& line) { std::printf("%s\n", screen::Cp437ToUtf8(line).c_str()); }
+void Say(const std::string& line) { std::printf("%s\n", codepage::Cp437ToUtf8(line).c_str()); }
 
 // What the import would do, per text, with every finding the import would tell; the exit
 // code the import would give (1 where it would fail, 3 for input it would not store as

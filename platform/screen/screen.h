@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/cp437.h"
 
 namespace kade::screen {
 

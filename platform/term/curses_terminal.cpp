@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/codepage/cp437.h"
 #include "platform/runtime/runtime.h"
 #include "platform/term/frame_writer.h"
 #include "platform/term/glyphs.h"
@@ -288,7 +289,7 @@ void CursesTerminal::Start() {
   for (int c = 0; c < 256; ++c) {
     const auto ch = static_cast<uint8_t>(c);
     if (unicode_) {
-      char32_t u = screen::Cp437ToUnicode(ch);
+      char32_t u = codepage::Cp437ToUnicode(ch);
       d.glyphs[c] = Utf8(u < 0x20 ? U' ' : u);
     } else {
       d.glyphs[c] = std::string(1, AsciiStandIn(ch));
@@ -416,7 +417,7 @@ void CursesTerminal::Stop() {
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     std::string out;
-    for (const auto& r : rows) out += (unicode_ ? screen::Cp437ToUtf8(r) : r) + "\r\n";
+    for (const auto& r : rows) out += (unicode_ ? codepage::Cp437ToUtf8(r) : r) + "\r\n";
     WriteAll(d.fd, out.data(), out.size());
     keepScreen_ = false;
   }

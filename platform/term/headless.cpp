@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/codepage/cp437.h"
+
 namespace kade::term {
 
 HeadlessTerminal::HeadlessTerminal(int width, int height, int colors)
@@ -184,7 +186,7 @@ screen::Cell HeadlessTerminal::CellAt(int x, int y) const {
 std::string HeadlessTerminal::Row(int y) const {
   std::string bytes;
   for (int x = 0; x < shownW_; ++x) bytes.push_back(static_cast<char>(CellAt(x, y).ch));
-  return screen::Cp437ToUtf8(bytes);
+  return codepage::Cp437ToUtf8(bytes);
 }
 
 std::string HeadlessTerminal::Text() const {

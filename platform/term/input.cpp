@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/cp437.h"
 #include "platform/screen/screen.h"
 #include "platform/term/keys.h"
 
@@ -476,7 +477,7 @@ bool InputDecoder::DecodeOne(bool force, std::vector<InputEvent>& out) {
     cp = (cp << 6) | (cb & 0x3F);
   }
   pending_.erase(0, static_cast<size_t>(len));
-  int ch = screen::UnicodeToCp437(cp);
+  int ch = codepage::UnicodeToCp437(cp);
   if (ch >= 0x20) out.push_back(InputEvent::Key(static_cast<uint16_t>(ch), static_cast<uint8_t>(ch), 0));
   return true;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/batchjob.h"
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace kade {
 namespace {
@@ -22,7 +22,7 @@ TEST(BatchText, HostTextIsShownAsTheHostSpellsIt) {
       {"/srv/\xE6\x97\xA5", "/srv/?"},    {"/srv/\xE4x", "/srv/\xE4x"},
       {"/srv/\xC3", "/srv/\xC3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(screen::Utf8ToCp437(c.host), c.cp437) << c.host;
+  for (const auto& c : cases) EXPECT_EQ(codepage::Utf8ToCp437(c.host), c.cp437) << c.host;
 }
 
 // A line per table; control bytes of a table's text shown as glyphs. Without a terminal

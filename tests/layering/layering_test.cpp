@@ -1,8 +1,8 @@
 // The rooms of the tree and the one direction their includes may go: a room includes
 // itself, the rooms below it and the system's headers, never a room above it. The jobs
-// (door/, articles/, engine/ and the formats) run without a screen: they reach no screen
-// buffer, console, terminal, framework or dialog; only the code-page table of the screen
-// is shared. Inside a program, only the application's own files include its application
+// (door/, articles/, engine/, batch/ and the formats) run without a screen: they reach no
+// screen buffer, console, speaker, terminal, framework or dialog; the code page is a room of
+// its own below the screen. Inside a program, only the application's own files include its application
 // header, so no dialog reaches back up to the frame.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ std::vector<std::string> Sources(const std::string& folder) {
 
 bool Starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-const std::string kCodePage = "platform/screen/cp437.h";
+const std::string kCodePage = "platform/codepage/";
 
 struct Room {
   std::string folder;
@@ -56,15 +56,16 @@ struct Room {
 const std::vector<Room>& Rooms() {
   static const std::vector<Room> rooms = {
       {"platform/runtime/", {}},
+      {"platform/codepage/", {}},
       {"platform/dos/", {"platform/runtime/"}},
-      {"platform/screen/", {"platform/runtime/"}},
-      {"platform/term/", {"platform/screen/", "platform/runtime/"}},
-      {"common/", {"platform/dos/", "platform/screen/", "platform/runtime/"}},
+      {"platform/screen/", {kCodePage, "platform/runtime/"}},
+      {"platform/term/", {"platform/screen/", kCodePage, "platform/runtime/"}},
+      {"common/", {"platform/dos/", "platform/screen/", kCodePage, "platform/runtime/"}},
       {"engine/", {"common/", "platform/dos/", "platform/runtime/", kCodePage}},
       {"door/", {"engine/", "common/", "platform/dos/", "platform/runtime/", kCodePage}},
       {"articles/", {"engine/", "common/", "platform/dos/", "platform/runtime/", kCodePage}},
       {"batch/", {"articles/", "door/", "engine/", "common/", "platform/dos/", "platform/runtime/", kCodePage}},
-      {"tv/", {"platform/term/", "platform/screen/", "platform/dos/", "platform/runtime/"}},
+      {"tv/", {"platform/term/", "platform/screen/", kCodePage, "platform/dos/", "platform/runtime/"}},
       {"jobs/", {"articles/", "engine/", "common/", "tv/", "platform/"}},
       {"frame/", {"tv/", "common/", "platform/"}},
       {"manager/",
@@ -92,8 +93,7 @@ TEST(Layering, TheJobsRoomsReachNoScreen) {
   // Stated apart from the table above, so that widening a room's list cannot let the
   // screen in by accident.
   for (const std::string folder : {"door", "articles", "engine", "batch"})
-    test::ExpectNoIncludes(folder, {"platform/screen/screen.h", "platform/screen/console.h",
-                                    "platform/screen/speaker.h", "platform/term/", "tv/", "jobs/", "frame/"});
+    test::ExpectNoIncludes(folder, {"platform/screen/", "platform/term/", "tv/", "jobs/", "frame/"});
 }
 
 TEST(Layering, OnlyTheApplicationsOwnFilesIncludeItsHeader) {

@@ -1,12 +1,12 @@
-// The PC character set: code page 437 and Unicode, for the terminal back ends and for
-// batch output, which show table and message texts as their glyphs.
+// The PC character set: code page 437 and Unicode, for the terminal back ends, for batch
+// output and for the reports, which show table and message texts as their glyphs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace kade::screen {
+namespace kade::codepage {
 
 // CP437 <-> Unicode, all 256 glyphs (0x00-0x1F and 0x7F as their PC glyphs).
 char32_t Cp437ToUnicode(uint8_t ch);
@@ -22,4 +22,4 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // is.
 std::string Utf8ToCp437(std::string_view host);
 
-}  // namespace kade::screen
+}  // namespace kade::codepage

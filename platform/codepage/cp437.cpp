@@ -1,11 +1,11 @@
 // Code page 437 as the PC shows it: every byte has a glyph, the control codes included.
-#include "platform/screen/cp437.h"
+#include "platform/codepage/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace kade::screen {
+namespace kade::codepage {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string Utf8ToCp437(std::string_view host) {
   return out;
 }
 
-}  // namespace kade::screen
+}  // namespace kade::codepage

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "platform/screen/screen.h"
+#include "platform/codepage/cp437.h"
 
-namespace kade::screen {
+namespace kade::codepage {
 namespace {
 
 TEST(Cp437, EveryByteHasItsOwnGlyphAndReadsBack) {
@@ -45,4 +45,4 @@ TEST(Cp437, Utf8ShowsControlBytesAsGlyphs) {
 }
 
 }  // namespace
-}  // namespace kade::screen
+}  // namespace kade::codepage
