@@ -74,10 +74,6 @@ std::vector<FrameCommand>& ManagerCommands() {
   return commands;
 }
 
-void SetCommandDialog(uint16_t command, CommandDialogFactory factory) {
-  if (FrameCommand* row = FindCommand(ManagerCommands(), command)) row->run = DialogRun(std::move(factory));
-}
-
 bool IsBusy(uint16_t command) {
   auto it = BusyFlags().find(command);
   return it != BusyFlags().end() && it->second != 0;

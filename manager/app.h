@@ -37,10 +37,6 @@ using CommandDialogFactory = std::function<tv::TDialog*()>;
 // The manager's command table (static: it outlives every TManagerApp).
 std::vector<FrameCommand>& ManagerCommands();
 
-// Makes the dialog command `command` run the dialog `factory` builds (the tests stand in
-// probes for the real dialogs this way).
-void SetCommandDialog(uint16_t command, CommandDialogFactory factory);
-
 class TManagerApp : private detail::ResourceHolder, public TFrameApp {
  public:
   explicit TManagerApp(term::Terminal& terminal);

@@ -195,7 +195,10 @@ TEST_F(ManagerAppTest, EachMenuItemSendsItsCommand) {
   const std::vector<uint16_t> commands = {cmConfiguration, cmDoorLayout, cmMenuEditor, cmImport, cmArticleLists};
   CloseAbout();  // builds the application
   const std::vector<FrameCommand> saved = ManagerCommands();
-  for (uint16_t c : commands) SetCommandDialog(c, [&ran, c] { return new ProbeDialog(ran, c); });
+  for (uint16_t c : commands)
+    FindCommand(ManagerCommands(), c)->run = [this, &ran, c](uint16_t helpCtx) {
+      App().RunDialog(new ProbeDialog(ran, c), helpCtx);
+    };
   // Menu and item position (Down presses after opening; separators are skipped).
   struct Pick {
     int menu, item;
