@@ -25,17 +25,10 @@ namespace kade::tv {
 class TWindow;
 
 // Parts of a scroll bar, as ScrollStep receives them.
-enum ScrollPart {
-  sbLeftArrow,
-  sbRightArrow,
-  sbPageLeft,
-  sbPageRight,
-  sbUpArrow,
-  sbDownArrow,
-  sbPageUp,
-  sbPageDown,
-  sbIndicator
-};
+// clang-format off
+enum ScrollPart { sbLeftArrow, sbRightArrow, sbPageLeft, sbPageRight, sbUpArrow, sbDownArrow,
+                  sbPageUp, sbPageDown, sbIndicator };
+// clang-format on
 
 // Options of StandardScrollBar.
 constexpr uint16_t sbHorizontal = 0x0000, sbVertical = 0x0001, sbHandleKeyboard = 0x0002;

@@ -117,16 +117,10 @@ std::vector<Failure> Failures() {
        {"cannot read KADE.CFG"}},
       {"KADE.CFG unreadable", "kademgr", {"list"}, unreadable("KADE.CFG"), {"cannot read KADE.CFG"}, false},
       // Nothing is opened where opening could block.
-      {"KADE.CFG a named pipe, list",
-       "kademgr",
-       {"list"},
-       pipeAt("KADE.CFG"),
-       {"cannot read KADE.CFG", "a named pipe"}},
-      {"KADE.CFG a named pipe, stats",
-       "kademgr",
-       {"stats"},
-       pipeAt("KADE.CFG"),
-       {"cannot read KADE.CFG", "a named pipe"}},
+      // clang-format off
+      {"KADE.CFG a named pipe, list", "kademgr", {"list"}, pipeAt("KADE.CFG"), {"cannot read KADE.CFG", "a named pipe"}},
+      {"KADE.CFG a named pipe, stats", "kademgr", {"stats"}, pipeAt("KADE.CFG"), {"cannot read KADE.CFG", "a named pipe"}},
+      // clang-format on
       {"KADE.CTL a named pipe", "kademgr", {"stats"}, pipeAt("KADE.CTL"), {"KADE.CTL", "a named pipe"}},
       {"LOGO_LST.TXT a named pipe", "kademgr", {"list"}, pipeAt("LOGO_LST.TXT"), {"LOGO_LST.TXT is a named pipe"}},
       {"KADE.CFG missing",
@@ -185,25 +179,15 @@ std::vector<Failure> Failures() {
        {"list"},
        [](const DoorFolder& d) { d.Cut(d.File("DBF001.DBT"), 100); },
        {"DBF001.DBT is damaged"}},
-      {"table header cut, door extraction",
-       "kadeext",
-       {"door", "DBF001.DBF"},
-       [](const DoorFolder& d) { d.Cut(d.File("DBF001.DBF"), 40); },
-       {"cannot extract DBF001.DBF", "header"}},
-      {"memo file cut, door extraction",
-       "kadeext",
-       {"door", "DBF001.DBF"},
-       [](const DoorFolder& d) { d.Cut(d.File("DBF001.DBT"), 100); },
-       {"DBF001.DBT is damaged"}},
-      {"memo file missing, Xarvo extraction",
-       "kadeext",
-       {"xarvo", "DBF001.DBF"},
-       [](const DoorFolder& d) { fs::remove(d.File("DBF001.DBT")); },
-       {"cannot extract DBF001.DBF"}},
-      {"table a folder, import",
-       "kademgr",
-       {"import"},
-       [](const DoorFolder& d) {
+      // clang-format off
+      {"table header cut, door extraction", "kadeext", {"door", "DBF001.DBF"},
+       [](const DoorFolder& d) { d.Cut(d.File("DBF001.DBF"), 40); }, {"cannot extract DBF001.DBF", "header"}},
+      {"memo file cut, door extraction", "kadeext", {"door", "DBF001.DBF"},
+       [](const DoorFolder& d) { d.Cut(d.File("DBF001.DBT"), 100); }, {"DBF001.DBT is damaged"}},
+      {"memo file missing, Xarvo extraction", "kadeext", {"xarvo", "DBF001.DBF"},
+       [](const DoorFolder& d) { fs::remove(d.File("DBF001.DBT")); }, {"cannot extract DBF001.DBF"}},
+      {"table a folder, import", "kademgr", {"import"}, [](const DoorFolder& d) {
+         // clang-format on
          fs::remove(d.File("DBF001.DBF"));
          fs::create_directory(d.File("DBF001.DBF"));
        },

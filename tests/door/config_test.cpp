@@ -21,18 +21,10 @@ using test::WriteFile;
 
 // Twelve value lines as a sysop might have them, CR LF ended, then a short trailer.
 std::vector<std::string> SampleLines() {
-  return {"7",
-          "My BBS",
-          "Jane Sysop",
-          "12",
-          "d:\\bbs\\msg\\",
-          "dsz.com CON port 2 sz",
-          "1",
-          "3",
-          "d:\\bbs\\",
-          "d:\\bbs\\kade\\",
-          "d:\\bbs\\net\\",
-          "d:\\bbs\\log\\bbs.log"};
+  // clang-format off
+  return {"7",  "My BBS", "Jane Sysop", "12", "d:\\bbs\\msg\\", "dsz.com CON port 2 sz", "1", "3",
+          "d:\\bbs\\",  "d:\\bbs\\kade\\", "d:\\bbs\\net\\", "d:\\bbs\\log\\bbs.log"};
+  // clang-format on
 }
 
 std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
@@ -224,20 +216,12 @@ TEST(ConfigTextToInteger, Conversions) {
     bool ok;
     int32_t value;
   } cases[] = {
-      {"0", true, 0},
-      {"  42", true, 42},
-      {"+5", true, 5},
-      {"-7", true, -7},
-      {"", false, 0},
-      {"   ", false, 0},
-      {"-", false, 0},
-      {"4 ", false, 0},
-      {"1 2", false, 0},
-      {"0x10", false, 0},
-      {"2147483647", true, 2147483647},
-      {"2147483648", false, 0},
-      {"-2147483648", true, INT32_MIN},
-      {"99999999999999999999", false, 0},
+      // clang-format off
+      {"0", true, 0},       {"  42", true, 42},   {"+5", true, 5},           {"-7", true, -7},
+      {"", false, 0},       {"   ", false, 0},    {"-", false, 0},           {"4 ", false, 0},
+      {"1 2", false, 0},    {"0x10", false, 0},   {"2147483647", true, 2147483647},
+      {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN}, {"99999999999999999999", false, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     int32_t value = 123;

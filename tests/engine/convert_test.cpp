@@ -235,30 +235,12 @@ TEST(ConvertFixedPointTest, SampledTextsReadAsTheGeneralWayReadsThem) {
   }
   // Texts of other forms: a plus sign, no integer part, a point without decimals, leading
   // zeros, more digits than a double holds, exponents, and nonsense.
-  for (const char* text : {"+1.50",
-                           ".5",
-                           "-.25",
-                           "7.",
-                           "-0",
-                           "-0.00",
-                           "0000012.50",
-                           "  +000.000",
-                           "123456789012345",
-                           "1234567890123456",
-                           "0.1234567890123456789",
-                           "99999999999999.9",
-                           "9007199254740993",
-                           "1e3",
-                           "-2.5E-2",
-                           "1.7976931348623157e308",
-                           "1e400",
-                           "",
-                           " ",
-                           "-",
-                           ".",
-                           "1.2.3",
-                           "12a",
-                           "- 1"})
+  // clang-format off
+  for (const char* text : {"+1.50", ".5", "-.25", "7.", "-0", "-0.00", "0000012.50", "  +000.000",
+                           "123456789012345", "1234567890123456", "0.1234567890123456789", "99999999999999.9",
+                           "9007199254740993", "1e3", "-2.5E-2", "1.7976931348623157e308", "1e400", "", " ", "-",
+                           ".", "1.2.3", "12a", "- 1"})
+    // clang-format on
     ExpectReadAsTheGeneralWay(text);
   const char alphabet[] = "0123456789.-+ eE";
   std::uniform_int_distribution<int> length(1, 20), pick(0, static_cast<int>(sizeof alphabet) - 2);

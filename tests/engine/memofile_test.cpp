@@ -235,17 +235,10 @@ Expected ByTheRules(const std::string& file, size_t first, bool second, int widt
 std::string RandomText(std::mt19937& rng, bool second) {
   std::string text;
   size_t size = std::uniform_int_distribution<size_t>(0, 1400)(rng);
-  const std::string pieces[] = {"word",
-                                " ",
-                                "-",
-                                "\x0D\x0A",
-                                "\x8D\x0A",
-                                "\x8D",
-                                "\x0D",
-                                "\x0A",
-                                std::string(90, 'x'),
-                                "a b-c",
-                                std::string("\0\x7F\xFF", 3)};
+  // clang-format off
+  const std::string pieces[] = {"word", " ", "-", "\x0D\x0A", "\x8D\x0A", "\x8D", "\x0D", "\x0A",
+                                std::string(90, 'x'), "a b-c", std::string("\0\x7F\xFF", 3)};
+  // clang-format on
   while (text.size() < size) {
     size_t pick = std::uniform_int_distribution<size_t>(0, std::size(pieces) + 2)(rng);
     text += pick < std::size(pieces) ? pieces[pick] : std::string("lorem");

@@ -63,64 +63,28 @@ class ExtractTest : public ::testing::Test {
 };
 
 TEST_F(ExtractTest, DoorTableLineByLine) {
-  Import("DBF001", {"@TAX=16",
-                    "@WARRANTY=12",
-                    "@VALUTA=$",
-                    "@KADETYPE=MEMO",
-                    "DISKS",
-                    "Floppy disks",
-                    "12.50",
-                    "Box of ten disks",
-                    "@STORAGE=40",
-                    "@TRANSFER3=0",
-                    "@BUY_PRICE1=7.25",
-                    "@ARTICLENO=FD-10",
-                    "@GIFNAME=DISKS.GIF",
-                    "@",
-                    "DISKS",
-                    "Single disk",
-                    "1.50",
-                    "@",
-                    "@TAX=6",
-                    "CABLES",
-                    "Cable",
-                    "4.00",
-                    "One metre",
-                    "Two plugs",
-                    "@TRANSFER5=-2",
-                    "@"});
+  // clang-format off
+  Import("DBF001", {"@TAX=16", "@WARRANTY=12", "@VALUTA=$", "@KADETYPE=MEMO",
+                    "DISKS", "Floppy disks", "12.50", "Box of ten disks", "@STORAGE=40", "@TRANSFER3=0",
+                    "@BUY_PRICE1=7.25", "@ARTICLENO=FD-10", "@GIFNAME=DISKS.GIF", "@",
+                    "DISKS", "Single disk", "1.50", "@",
+                    "@TAX=6", "CABLES", "Cable", "4.00", "One metre", "Two plugs", "@TRANSFER5=-2", "@"});
+  // clang-format on
   ExtractResult result = ExtractDoorDatabase("DBF001.DBF", quiet_);
   EXPECT_EQ(result.records, 3u);
   EXPECT_EQ(result.createdFile, dir_.File("DBF001.CVT"));
   // TAX varies (16, 16, 6): a TAX key in every record and none among the first keys;
   // WARRANTY is 12 throughout: once. TRANSFER3 of 0 is written, the -1 ones are not.
-  EXPECT_EQ(Cvt("DBF001.CVT"), Lines({"@WARRANTY=12",
-                                      "@VALUTA=$   ",
-                                      "@KADETYPE=MEMO      ",
-                                      "@TAX=16.00",
-                                      Pad("DISKS", 20),
-                                      Pad("Floppy disks", 80),
-                                      Pad("12.50", 12),
-                                      "Box of ten disks",
-                                      "@STORAGE=40",
-                                      "@TRANSFER3=0.00",
-                                      "@BUY_PRICE1=7.25",
-                                      "@ARTICLENO=FD-10",
-                                      "@GIFNAME=DISKS.GIF",
-                                      "@",
-                                      "@TAX=16.00",
-                                      Pad("DISKS", 20),
-                                      Pad("Single disk", 80),
-                                      Pad("1.50", 12),
-                                      "@",
-                                      "@TAX=6.00",
-                                      Pad("CABLES", 20),
-                                      Pad("Cable", 80),
-                                      Pad("4.00", 12),
-                                      "One metre",
-                                      "Two plugs",
-                                      "@TRANSFER5=-2.00",
-                                      "@"}));
+  // clang-format off
+  EXPECT_EQ(Cvt("DBF001.CVT"),
+            Lines({"@WARRANTY=12", "@VALUTA=$   ", "@KADETYPE=MEMO      ",
+                   "@TAX=16.00", Pad("DISKS", 20), Pad("Floppy disks", 80), Pad("12.50", 12),
+                   "Box of ten disks", "@STORAGE=40", "@TRANSFER3=0.00", "@BUY_PRICE1=7.25",
+                   "@ARTICLENO=FD-10", "@GIFNAME=DISKS.GIF", "@",
+                   "@TAX=16.00", Pad("DISKS", 20), Pad("Single disk", 80), Pad("1.50", 12), "@",
+                   "@TAX=6.00", Pad("CABLES", 20), Pad("Cable", 80), Pad("4.00", 12), "One metre",
+                   "Two plugs", "@TRANSFER5=-2.00", "@"}));
+  // clang-format on
 }
 
 TEST_F(ExtractTest, UniformKeysOnceWithTheFirstRecord) {
@@ -194,30 +158,17 @@ TEST_F(ExtractTest, XarvoMapping) {
 
   ExtractResult result = ExtractXarvoDatabase("XARVO.DBF", quiet_);
   EXPECT_EQ(result.records, 2u);
-  EXPECT_EQ(Cvt("XARVO.CVT"), Lines({"@NO_TAX",
-                                     "@NO_WARRANTY",
-                                     "@VALUTA=$",
-                                     "@KADETYPE=MEMO",
-                                     Pad("Disks", 30),
-                                     "Category: " + Pad("Disks", 30),
-                                     "12.50",
-                                     Pad("Floppy disks, box of ten", 40),
-                                     "Manufactury : " + Pad("Maxwell", 25),
-                                     "Vendor      : " + Pad("Disk Depot", 25),
-                                     "Weight      : 1.500",
-                                     "@BUY_PRICE1=10.00",
-                                     "@ARTICLENO=FD-10",
-                                     "@GIFNAME=DISKS.GIF",
-                                     "@",
-                                     "Cables, plugs and adapters 123",
-                                     "Category: Cables, plugs and adapters 123",
-                                     "0.00",
-                                     Pad("", 40),
-                                     "Manufactury : " + Pad("", 25),
-                                     "Vendor      : " + Pad("", 25),
-                                     "Weight      : 0.000",
-                                     "@BUY_PRICE1=0.00",
-                                     "@"}));
+  // clang-format off
+  EXPECT_EQ(Cvt("XARVO.CVT"),
+            Lines({"@NO_TAX", "@NO_WARRANTY", "@VALUTA=$", "@KADETYPE=MEMO",
+                   Pad("Disks", 30), "Category: " + Pad("Disks", 30), "12.50",
+                   Pad("Floppy disks, box of ten", 40), "Manufactury : " + Pad("Maxwell", 25),
+                   "Vendor      : " + Pad("Disk Depot", 25), "Weight      : 1.500",
+                   "@BUY_PRICE1=10.00", "@ARTICLENO=FD-10", "@GIFNAME=DISKS.GIF", "@",
+                   "Cables, plugs and adapters 123", "Category: Cables, plugs and adapters 123", "0.00",
+                   Pad("", 40), "Manufactury : " + Pad("", 25), "Vendor      : " + Pad("", 25),
+                   "Weight      : 0.000", "@BUY_PRICE1=0.00", "@"}));
+  // clang-format on
 
   // Imported, the articles are MEMO-style door articles without tax and warranty.
   fs::copy_file(dir_.File("XARVO.CVT"), dir_.File("DBF010.TXT"));
@@ -279,12 +230,10 @@ TEST_F(ExtractTest, TextsThatWouldBreakTheImportTextAreMendedAndCounted) {
   Import("DBF007", {"@NO_TAX", "@NO_WARRANTY", "@VALUTA=$", "@KADETYPE=MEMO", "A", "Plain", "1", "Fine", "@"});
   // Texts the import text cannot hold as they are, written into the table directly.
   test::AppendRawArticle("DBF007",
-                         {{"RECTYPE", "@B"},
-                          {"ITEM", "two\rlines\nhere"},
-                          {"SELL_PRICE", "2"},
-                          {"VALUTA", "EUR"},
-                          {"KADETYPE", "PICKLIST"},
-                          {"GIFNAME", "X\x1AY.GIF"}},
+                         // clang-format off
+                         {{"RECTYPE", "@B"}, {"ITEM", "two\rlines\nhere"}, {"SELL_PRICE", "2"}, {"VALUTA", "EUR"},
+                          {"KADETYPE", "PICKLIST"}, {"GIFNAME", "X\x1AY.GIF"}},
+                         // clang-format on
                          {"@TAX=99", "@", "ok"});
   ExtractResult result = ExtractDoorDatabase("DBF007.DBF", quiet_);
   EXPECT_EQ(result.changedLines, 5u);  // RECTYPE, ITEM, GIFNAME and two description lines
@@ -332,30 +281,13 @@ TEST_F(ExtractTest, RoundTripGivesBackEveryFieldButRecordId) {
     test::WriteFile(dir_.File(std::string(name) + ".TXT"), test::ReadFile(data + name + ".TXT"));
     ImportTextFile(name, quiet_);
   }
-  Import("DBF004", {"@TAX=17.5",
-                    "@WARRANTY=24",
-                    "@VALUTA=EUR",
-                    "@KADETYPE=MEMO",
-                    "A",
-                    "Item",
-                    "9.99",
-                    "Long line " + std::string(60, 'x'),
-                    "",
-                    "after an empty line",
-                    "@STORAGE=12345",
-                    "@TRANSFER1=0",
-                    "@TRANSFER4=-3.5",
-                    "@BUY_PRICE2=1.25",
-                    "@BUY_PRICE3=1000000.5",
-                    "@ARTICLENO=A B C",
-                    "@GIFNAME=X.GIF",
-                    "@",
-                    "@NO_TAX",
-                    "@WARRANTY=-1",
-                    "",
-                    "",
-                    "",
-                    "@"});
+  // clang-format off
+  Import("DBF004", {"@TAX=17.5", "@WARRANTY=24", "@VALUTA=EUR", "@KADETYPE=MEMO",
+                    "A", "Item", "9.99", "Long line " + std::string(60, 'x'), "", "after an empty line",
+                    "@STORAGE=12345", "@TRANSFER1=0", "@TRANSFER4=-3.5", "@BUY_PRICE2=1.25",
+                    "@BUY_PRICE3=1000000.5", "@ARTICLENO=A B C", "@GIFNAME=X.GIF", "@",
+                    "@NO_TAX", "@WARRANTY=-1", "", "", "", "@"});
+  // clang-format on
   for (const char* name : {"DBF001", "DBF002", "DBF003", "DBF004"}) {
     SCOPED_TRACE(name);
     ExtractDoorDatabase(std::string(name) + ".DBF", quiet_);
