@@ -17,10 +17,10 @@
 #include "engine/dbftable.h"
 #include "engine/lockretry.h"
 #include "engine/uniquename.h"
+#include "platform/codepage/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
 #include "platform/runtime/runtime.h"
-#include "platform/codepage/cp437.h"
 
 namespace kade {
 

@@ -5,8 +5,8 @@
 #include "common/errorlog.h"
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
-#include "platform/dos/dos.h"
 #include "platform/codepage/cp437.h"
+#include "platform/dos/dos.h"
 
 namespace kade {
 

@@ -10,8 +10,8 @@
 #include "articles/progress.h"
 #include "batch/batch_meter.h"
 #include "common/refusal.h"
-#include "platform/dos/dos.h"
 #include "platform/codepage/cp437.h"
+#include "platform/dos/dos.h"
 
 namespace kade {
 

@@ -7,8 +7,8 @@
 #include "door/controlfile.h"
 #include "door/statistics.h"
 #include "engine/dates.h"
-#include "platform/dos/dos.h"
 #include "platform/codepage/cp437.h"
+#include "platform/dos/dos.h"
 
 namespace kade {
 

@@ -8,8 +8,8 @@
 #include "engine/datafile.h"
 #include "engine/engine_errors.h"
 #include "extractor/batch.h"
-#include "platform/dos/dos.h"
 #include "platform/codepage/cp437.h"
+#include "platform/dos/dos.h"
 #include "platform/screen/screen.h"
 
 namespace kade {

@@ -9,8 +9,8 @@
 #include "manager/batch.h"
 #include "manager/resources.h"
 #include "manager/startup.h"
-#include "platform/dos/dos.h"
 #include "platform/codepage/cp437.h"
+#include "platform/dos/dos.h"
 
 namespace kade {
 

@@ -8,8 +8,8 @@
 #include "batch/batchjob.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
-#include "platform/dos/dos.h"
 #include "platform/codepage/cp437.h"
+#include "platform/dos/dos.h"
 
 namespace kade {
 

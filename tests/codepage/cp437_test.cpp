@@ -1,8 +1,8 @@
+#include "platform/codepage/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "platform/codepage/cp437.h"
 
 namespace kade::codepage {
 namespace {
