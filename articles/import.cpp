@@ -257,8 +257,6 @@ std::string LockFileProblem() {
   }
 }
 
-std::string HostFileName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
-
 // Byte 1 of the import lock: tried for about a tenth of a second.
 constexpr int kImportLockTries = 100;
 constexpr int kImportLockPauseMicros = 1000;
@@ -473,6 +471,8 @@ ImportFinding SameNameFinding(std::string_view kept, std::string_view table) {
           "not imported: its name differs only in case from " + std::string(kept) +
               ", which is the one imported into " + std::string(table) + ".DBF"};
 }
+
+std::string HostFileName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
 ImportFinding UnfitTextFinding(const std::string& hostPath, std::string_view table) {
   std::string what = dos::RefusedEntry(hostPath);

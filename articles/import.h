@@ -112,6 +112,10 @@ void FinishInterruptedMoves(JobProgress& progress, std::string_view only = {});
 // text it imports into `table`: the second is not imported.
 ImportFinding SameNameFinding(std::string_view kept, std::string_view table);
 
+// The file name of a host path (what follows its last '/'), for naming an import text as the
+// host spells it.
+std::string HostFileName(const std::string& hostPath);
+
 // The finding of an entry at an import text's name that is no file (a named pipe, a device,
 // a socket at `hostPath`): it is not read, so nothing can block on it, and its table stays.
 ImportFinding UnfitTextFinding(const std::string& hostPath, std::string_view table);

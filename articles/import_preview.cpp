@@ -14,8 +14,6 @@ namespace {
 // Read only, deny none: the door and a running import go on as if nobody looked.
 constexpr uint8_t kLookMode = 0x40;
 
-std::string HostName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
-
 // Reads the text at `hostPath` as the import does; "" or why it cannot be read.
 std::string ReadText(const std::string& hostPath, TextPreview& preview) {
   dos::FileHandle file;
@@ -73,7 +71,7 @@ ImportPreview PreviewImport() {
     if (!DatabaseNumber(e.name)) continue;
     TextPreview skipped;
     skipped.table = TableNameOf(e.name);
-    skipped.text = HostName(e.hostPath);
+    skipped.text = HostFileName(e.hostPath);
     skipped.imported = false;
     skipped.findings.push_back(UnfitTextFinding(e.hostPath, skipped.table));
     preview.texts.push_back(std::move(skipped));
@@ -82,7 +80,7 @@ ImportPreview PreviewImport() {
     if (!DatabaseNumber(e.name)) continue;
     TextPreview text;
     text.table = TableNameOf(e.name);
-    text.text = HostName(e.hostPath);
+    text.text = HostFileName(e.hostPath);
     text.recordsNow = TableRecordCount(text.table + ".DBF");
     text.failure = ReadText(e.hostPath, text);
     for (const char* ext : {".DBF", ".DBT"})
@@ -93,7 +91,7 @@ ImportPreview PreviewImport() {
       if (other.name != e.name) continue;
       TextPreview skipped;
       skipped.table = table;
-      skipped.text = HostName(other.hostPath);
+      skipped.text = HostFileName(other.hostPath);
       skipped.imported = false;
       skipped.findings.push_back(SameNameFinding(kept, table));
       preview.texts.push_back(std::move(skipped));
