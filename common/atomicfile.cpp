@@ -1,10 +1,17 @@
 #include "common/atomicfile.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -87,6 +94,112 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& ba
 
 }  // namespace
 
+// Writes the full buffers of one temporary file in order, in a thread of its own, and
+// starts each one's way to disk once it is written. The first failure stops the writing;
+// the writer learns it at its next pass or at Commit.
+class AtomicFile::Behind {
+ public:
+  explicit Behind(int handle) : handle_(handle) {
+    // The thread takes no signal: they stay with the job's own thread and its handlers.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the writer writes its buffers itself.
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ~Behind() { Stop(); }
+  Behind(const Behind&) = delete;
+  Behind& operator=(const Behind&) = delete;
+
+  bool Running() const { return thread_.joinable(); }
+
+  // Queues the full `buffer`, its first `used` bytes, and gives an empty one back in its
+  // place, waiting while enough are queued. Returns the first failure of the writes so far,
+  // or 0.
+  uint16_t Pass(std::unique_ptr<char[]>& buffer, std::size_t used) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.size() < kQueued || error_ != 0; });
+    if (error_ != 0) return error_;
+    queue_.push_back(Chunk{std::move(buffer), used});
+    if (spare_.empty()) {
+      buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    } else {
+      buffer = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    changed_.notify_all();
+    return 0;
+  }
+
+  // Waits until every buffer passed is written. Returns the first failure, or 0.
+  uint16_t Finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || error_ != 0; });
+    return error_;
+  }
+
+ private:
+  // Full buffers waiting beside the one being written and the one being filled.
+  static constexpr std::size_t kQueued = 2;
+
+  struct Chunk {
+    std::unique_ptr<char[]> data;
+    std::size_t used;
+  };
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      queue_.clear();
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      Chunk chunk = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      const auto count = static_cast<uint32_t>(chunk.used);
+      uint32_t moved = 0;
+      uint16_t code = dos::Write(handle_, chunk.data.get(), count, moved);
+      // A short write is a full disk, as DOS reports it.
+      if (code == 0 && moved != count) code = dos::kWriteFault;
+      if (code == 0) dos::StartCommit(handle_, position_, count);
+      position_ += moved;
+      lock.lock();
+      busy_ = false;
+      spare_.push_back(std::move(chunk.data));
+      if (code != 0 && error_ == 0) error_ = code;
+      if (error_ != 0) queue_.clear();
+      changed_.notify_all();
+    }
+  }
+
+  const int handle_;
+  uint32_t position_ = 0;  // the thread's own
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Chunk> queue_;
+  std::vector<std::unique_ptr<char[]>> spare_;
+  bool busy_ = false;
+  bool stop_ = false;
+  uint16_t error_ = 0;
+  std::thread thread_;
+};
+
+AtomicFile::AtomicFile() = default;
+
 AtomicFile::AtomicFile(std::string_view target) { Open(target); }
 
 AtomicFile::~AtomicFile() { CloseAndRemove(); }
@@ -112,6 +225,7 @@ uint16_t AtomicFile::Raise(uint16_t code) const {
 }
 
 void AtomicFile::CloseAndRemove() {
+  behind_.reset();  // its writes end before the handle closes
   if (handle_ != 0) {
     dos::Close(handle_);
     handle_ = 0;
@@ -120,7 +234,8 @@ void AtomicFile::CloseAndRemove() {
     dos::Erase(temp_);
     temp_.clear();
   }
-  buffer_.clear();
+  buffer_.reset();
+  used_ = 0;
 }
 
 void AtomicFile::Abandon() {
@@ -174,19 +289,24 @@ uint16_t AtomicFile::Open(std::string_view target) {
     // The new version keeps the owner and permissions of the file it replaces, so the door
     // (often another user) can still read and write it.
     if (replacing) dos::KeepOwnerAndMode(handle, target_);
-    buffer_.reserve(kBufferSize);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    used_ = 0;
     return 0;
   }
   return Fail(dos::kAccessDenied);
 }
 
 uint16_t AtomicFile::FlushBuffer() {
-  if (buffer_.empty()) return 0;
+  // What was passed behind goes first.
+  if (behind_ != nullptr) {
+    if (uint16_t code = behind_->Finish()) return code;
+  }
+  if (used_ == 0) return 0;
   uint32_t moved = 0;
-  uint16_t code = dos::Write(handle_, buffer_.data(), static_cast<uint32_t>(buffer_.size()), moved);
+  uint16_t code = dos::Write(handle_, buffer_.get(), static_cast<uint32_t>(used_), moved);
   // A short write is a full disk, as DOS reports it.
-  if (code == 0 && moved != buffer_.size()) code = dos::kWriteFault;
-  buffer_.clear();
+  if (code == 0 && moved != used_) code = dos::kWriteFault;
+  used_ = 0;
   return code;
 }
 
@@ -195,24 +315,34 @@ uint16_t AtomicFile::WriteThrough(const void* data, std::size_t count) {
   if (handle_ == 0) return Fail(dos::kInvalidHandle);
   const char* bytes = static_cast<const char*>(data);
   while (count > 0) {
-    std::size_t room = kBufferSize - buffer_.size();
+    std::size_t room = kBufferSize - used_;
     std::size_t take = count < room ? count : room;
-    buffer_.append(bytes, take);
+    std::memcpy(buffer_.get() + used_, bytes, take);
+    used_ += take;
     bytes += take;
     count -= take;
     size_ += static_cast<uint32_t>(take);
-    if (buffer_.size() == kBufferSize) {
-      uint16_t code = FlushBuffer();
+    if (used_ == kBufferSize) {
+      uint16_t code = PassFullBuffer();
       if (code != 0) return Fail(code);
     }
   }
   return 0;
 }
 
+uint16_t AtomicFile::PassFullBuffer() {
+  if (behind_ == nullptr) behind_ = std::make_unique<Behind>(handle_);
+  if (!behind_->Running()) return FlushBuffer();
+  uint16_t code = behind_->Pass(buffer_, used_);
+  used_ = 0;
+  return code;
+}
+
 uint16_t AtomicFile::Commit() {
   if (error_ != 0) return Raise(error_);
   if (handle_ == 0) return Fail(dos::kInvalidHandle);
   uint16_t code = FlushBuffer();
+  behind_.reset();
   if (code == 0) code = dos::Commit(handle_);
   if (code != 0) return Fail(code);
   // Renamed while still open, so its owner's lock keeps the next writer from taking it for

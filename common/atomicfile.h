@@ -27,6 +27,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,7 +36,7 @@ namespace kade {
 
 class AtomicFile {
  public:
-  AtomicFile() = default;
+  AtomicFile();
   // Opens at once; see Open.
   explicit AtomicFile(std::string_view target);
   // Removes the temporary file when Commit has not succeeded.
@@ -52,16 +54,20 @@ class AtomicFile {
   // cheap; a full buffer goes to the temporary file at once. Returns 0 or a DOS code.
   uint16_t Write(const void* data, std::size_t count) {
     // Most writes (a line) just go into the buffer.
-    if (error_ != 0 || handle_ == 0 || count >= kBufferSize - buffer_.size()) return WriteThrough(data, count);
-    buffer_.append(static_cast<const char*>(data), count);
+    if (error_ != 0 || handle_ == 0 || count >= kBufferSize - used_) return WriteThrough(data, count);
+    std::memcpy(buffer_.get() + used_, data, count);
+    used_ += count;
     size_ += static_cast<uint32_t>(count);
     return 0;
   }
   uint16_t Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
 
   // The buffer: large enough that a listing goes out in few writes, small enough to be no
-  // burden.
-  static constexpr std::size_t kBufferSize = 128 * 1024;
+  // burden. A file that fills it is written behind: a thread of the writer's own writes the
+  // full buffers and starts their way to disk while the job fills the next, so Commit has
+  // little left to wait for. A failure of those writes is the failure of the next Write or
+  // of Commit, with the same code.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   // Flushes the buffer, forces the data to disk, closes the temporary file and renames it
   // over the target. Returns 0 or a DOS code; on failure the temporary file is gone and the
@@ -86,12 +92,19 @@ class AtomicFile {
   // Write for the bytes that fill the buffer, and after a failure.
   uint16_t WriteThrough(const void* data, std::size_t count);
   uint16_t FlushBuffer();
+  // Hands the full buffer to the thread that writes behind, or writes it itself where no
+  // thread can be had.
+  uint16_t PassFullBuffer();
   void CloseAndRemove();
+
+  class Behind;
+  std::unique_ptr<Behind> behind_;
 
   std::string name_;
   std::string target_;
   std::string temp_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while open, the first used_ filled
+  std::size_t used_ = 0;
   int handle_ = 0;
   uint16_t error_ = 0;
   uint32_t size_ = 0;

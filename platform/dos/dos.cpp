@@ -777,6 +777,10 @@ uint16_t Commit(int handle) {
   return kOk;
 }
 
+void StartCommit(int handle, uint32_t position, uint32_t count) {
+  if (KnownHandle(handle)) sync_file_range(handle, position, count, SYNC_FILE_RANGE_WRITE);
+}
+
 uint16_t Duplicate(int handle, int& copy) {
   copy = 0;
   if (!KnownHandle(handle)) return kInvalidHandle;

@@ -169,6 +169,9 @@ uint16_t FileSize(int handle, uint32_t& size);
 uint16_t Truncate(int handle, uint32_t position);
 // Forces the data of the file to disk.
 uint16_t Commit(int handle);
+// Starts writing `count` bytes from `position` to disk without waiting for them, so a later
+// Commit has less left to wait for. Best effort: nothing happens where the host cannot.
+void StartCommit(int handle, uint32_t position, uint32_t count);
 uint16_t Duplicate(int handle, int& copy);
 
 // Byte-range locks per handle, never waiting: 0 granted, 33 refused (held by another

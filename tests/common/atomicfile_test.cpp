@@ -97,10 +97,11 @@ TEST_F(AtomicFileTest, ALinkAtATemporaryNameIsPassedOver) {
   EXPECT_EQ(ReadFile(dir_.File("KADE.CFG")), "new");
 }
 
+// Many buffers' worth, so most of it is written behind and the buffers are used again.
 TEST_F(AtomicFileTest, LargeStreamedContentArrivesIntact) {
   std::string expected;
   AtomicFile file("BIG.TXT");
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 150000; ++i) {
     std::string line = "line " + std::to_string(i) + " of the listing\r\n";
     expected += line;
     ASSERT_EQ(file.Write(line), 0);
@@ -114,9 +115,9 @@ TEST_F(AtomicFileTest, LargeStreamedContentArrivesIntact) {
 
 TEST_F(AtomicFileTest, WithoutCommitNothingChangesAndNothingIsLeft) {
   WriteFile(dir_.File("KEEP.TXT"), "keep me");
-  {
+  for (std::size_t size : {std::size_t{100000}, 5 * AtomicFile::kBufferSize}) {
     AtomicFile file("KEEP.TXT");
-    file.Write(std::string(100000, 'x'));
+    file.Write(std::string(size, 'x'));
   }
   {
     AtomicFile file("NEW.TXT");
@@ -178,12 +179,25 @@ TEST_F(AtomicFileTest, FailingWriteLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(ReadFile(dir_.File("LIST.TXT")), "old");
   EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
 
-  // A write that overflows the buffer fails at once.
+  // Full buffers are written behind: a write that fills more of them than can wait learns
+  // of the failure before it returns.
   AtomicFile big("LIST.TXT");
   {
     test::FileSizeLimit full(1000);
-    EXPECT_EQ(big.Write(std::string(1 << 20, 'y')), dos::kWriteFault);  // larger than the buffer
+    EXPECT_EQ(big.Write(std::string(8 * AtomicFile::kBufferSize, 'y')), dos::kWriteFault);
   }
+  EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
+
+  // Line by line: some write, or at the latest Commit, reports it; nothing is left.
+  AtomicFile lines("LIST.TXT");
+  {
+    test::FileSizeLimit full(AtomicFile::kBufferSize + 1000);
+    uint16_t first = 0;
+    for (int i = 0; i < 100000 && first == 0; ++i) first = lines.Write("a line of the listing\r\n");
+    EXPECT_EQ(first == 0 ? lines.Commit() : first, dos::kWriteFault);
+    EXPECT_EQ(lines.Commit(), dos::kWriteFault);
+  }
+  EXPECT_EQ(ReadFile(dir_.File("LIST.TXT")), "old");
   EXPECT_EQ(FolderNames(dir_.path()), Names{"LIST.TXT"});
 }
 
