@@ -169,6 +169,7 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
     GoTop();
     double firstTax = f.NumberOf(tax), firstWarranty = f.NumberOf(warranty);
     const std::string firstValuta = f.TextOf(valuta), firstKadeType = f.TextOf(kadeType);
+    ArticleRecord keys;  // the keys after the description, every one set again per record
     return EachRecord(progress, [&](bool first) {
       if (f.ViewOf(valuta) != firstValuta) ++result.otherValuta;
       if (f.ViewOf(kadeType) != firstKadeType) ++result.otherKadeType;
@@ -192,12 +193,11 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
       f.LoadMemoOf(article);
       int lines = MemoLineCount();
       for (int i = 1; i <= lines; ++i) out.Line(MemoLineView(i));
-      ArticleRecord keys;
       keys.storage = f.NumberOf(storage);
       for (int i = 0; i < 5; ++i) keys.transfer[static_cast<size_t>(i)] = f.NumberOf(transfer[i]);
       for (int i = 0; i < 3; ++i) keys.buyPrice[static_cast<size_t>(i)] = f.NumberOf(buyPrice[i]);
-      keys.articleNo = f.TextOf(articleNo);
-      keys.gifName = f.TextOf(gifName);
+      keys.articleNo.assign(f.ViewOf(articleNo));
+      keys.gifName.assign(f.ViewOf(gifName));
       out.RecordKeys(keys);
       out.EndLine();
     });
@@ -211,10 +211,6 @@ ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress)
     const int cost = f.Numeric("COST"), markup = f.Numeric("MARKUP"), weight = f.Numeric("WEIGHT");
     const int category = f.Text("CATEGORY"), nomencla = f.Text("NOMENCLA"), manufactu = f.Text("MANUFACTU"),
               vender = f.Text("VENDER"), stockNoField = f.Text("STOCKNO"), gifNameField = f.Text("GIFNAME");
-    std::string line;  // a line put together, kept from record to record
-    auto labelled = [&](std::string_view label, std::string_view text) -> const std::string& {
-      return line.assign(label).append(text);
-    };
     return EachRecord(progress, [&](bool first) {
       if (first) {
         out.Key("NO_TAX");
@@ -225,12 +221,12 @@ ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress)
       const std::string_view categoryText = f.ViewOf(category);
       double costValue = f.NumberOf(cost);
       out.Line(categoryText);
-      out.Line(labelled("Category: ", categoryText));
-      out.Line(KeyNumber(costValue * f.NumberOf(markup) + costValue, 12, 2));
+      out.Line("Category: ", categoryText);
+      out.NumberLine({}, costValue * f.NumberOf(markup) + costValue, 12, 2);
       out.Line(f.ViewOf(nomencla));
-      out.Line(labelled("Manufactury : ", f.ViewOf(manufactu)));
-      out.Line(labelled("Vendor      : ", f.ViewOf(vender)));
-      out.Line(labelled("Weight      : ", KeyNumber(f.NumberOf(weight), 10, 3)));
+      out.Line("Manufactury : ", f.ViewOf(manufactu));
+      out.Line("Vendor      : ", f.ViewOf(vender));
+      out.NumberLine("Weight      : ", f.NumberOf(weight), 10, 3);
       out.NumberKey("BUY_PRICE1=", costValue, 12, 2);
       const std::string_view stockNo = TrimRightView(f.ViewOf(stockNoField));
       if (!stockNo.empty()) out.Key("ARTICLENO=", stockNo);

@@ -405,6 +405,20 @@ bool BlankLineBreaks(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+bool HasLineBreak(std::string_view text) {
+  const auto* first = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* last = first + text.size();
+  return bytes::FindFirstOf<'\r', '\n', 0x1A>(first, last) != last;
+}
+
+// The keys of the per-record numbers, by number.
+constexpr std::string_view kTransferKeys[] = {"TRANSFER1=", "TRANSFER2=", "TRANSFER3=", "TRANSFER4=", "TRANSFER5="};
+constexpr std::string_view kBuyPriceKeys[] = {"BUY_PRICE1=", "BUY_PRICE2=", "BUY_PRICE3="};
+
+}  // namespace
+
 void ImportTextWriter::Write(std::string_view line) {
   out_.Write(line);
   out_.Write("\r\n");
@@ -413,9 +427,7 @@ void ImportTextWriter::Write(std::string_view line) {
 
 void ImportTextWriter::Line(std::string_view text) {
   // Most lines need no mending and are written as they are, without a copy.
-  const auto* first = reinterpret_cast<const uint8_t*>(text.data());
-  const auto* last = first + text.size();
-  if (bytes::FindFirstOf<'\r', '\n', 0x1A>(first, last) == last && (text.empty() || text[0] != '@')) {
+  if (!HasLineBreak(text) && (text.empty() || text[0] != '@')) {
     Write(text);
     return;
   }
@@ -431,37 +443,49 @@ void ImportTextWriter::Line(std::string_view text) {
   Write(line);
 }
 
+void ImportTextWriter::Line(std::string_view label, std::string_view text) {
+  if (label.empty() || label[0] == '@' || HasLineBreak(label) || HasLineBreak(text)) {
+    Line(std::string(label).append(text));
+    return;
+  }
+  out_.Write(label);
+  Write(text);
+}
+
 void ImportTextWriter::Key(std::string_view key, std::string_view value) {
-  key_.assign("@");
-  key_.append(key);
-  const std::size_t valueAt = key_.size();
-  key_.append(value);
-  std::string_view text(key_);
-  const auto* first = reinterpret_cast<const uint8_t*>(text.data()) + valueAt;
-  const auto* last = reinterpret_cast<const uint8_t*>(text.data()) + text.size();
-  if (bytes::FindFirstOf<'\r', '\n', 0x1A>(first, last) != last) {
-    std::string mended(value);
+  std::string mended;
+  if (HasLineBreak(value)) {
+    mended.assign(value);
     BlankLineBreaks(mended);
-    key_.replace(valueAt, std::string::npos, mended);
+    value = mended;
     ++changedLines_;
   }
-  Write(key_);
+  out_.Write("@");
+  out_.Write(key);
+  Write(value);
 }
 
 void ImportTextWriter::EndLine() { Write("@"); }
 
 void ImportTextWriter::NumberKey(std::string_view key, double value, int width, int decimals) {
-  Key(key, KeyNumber(value, width, decimals));
+  // As KeyNumber: RealToText pads with blanks in front only, so without a width there are none.
+  (void)width;
+  Key(key, RealToText(value, decimals, number_));
+}
+
+void ImportTextWriter::NumberLine(std::string_view label, double value, int width, int decimals) {
+  (void)width;
+  const std::string_view number = RealToText(value, decimals, number_);
+  if (label.empty()) Line(number);
+  else Line(label, number);
 }
 
 void ImportTextWriter::RecordKeys(const ArticleRecord& r) {
   if (r.storage != 0) NumberKey("STORAGE=", r.storage, 10, 0);
-  for (int i = 0; i < 5; ++i)
-    if (r.transfer[static_cast<size_t>(i)] != -1)
-      NumberKey(std::string("TRANSFER") + char('1' + i) + "=", r.transfer[static_cast<size_t>(i)], 12, 2);
-  for (int i = 0; i < 3; ++i)
-    if (r.buyPrice[static_cast<size_t>(i)] != 0)
-      NumberKey(std::string("BUY_PRICE") + char('1' + i) + "=", r.buyPrice[static_cast<size_t>(i)], 12, 2);
+  for (size_t i = 0; i < 5; ++i)
+    if (r.transfer[i] != -1) NumberKey(kTransferKeys[i], r.transfer[i], 12, 2);
+  for (size_t i = 0; i < 3; ++i)
+    if (r.buyPrice[i] != 0) NumberKey(kBuyPriceKeys[i], r.buyPrice[i], 12, 2);
   const std::string_view articleNo = TrimRightView(r.articleNo);
   if (!articleNo.empty()) Key("ARTICLENO=", articleNo);
   const std::string_view gifName = TrimRightView(r.gifName);

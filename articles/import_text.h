@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/convert.h"
+
 namespace kade {
 
 class AtomicFile;
@@ -161,11 +163,15 @@ class ImportTextWriter {
   // A plain line. So that the reader gets it back as one plain line, CR, LF and Ctrl-Z in
   // it become blanks and a text that begins with "@" gets one blank before it.
   void Line(std::string_view text);
+  // The plain line label + text, without putting the two together first.
+  void Line(std::string_view label, std::string_view text);
   // "@" + key + value, for instance Key("TAX=", "17.50"); CR, LF and Ctrl-Z in the value
   // become blanks.
   void Key(std::string_view key, std::string_view value = {});
   // "@" + key + the number as fixed-point text without leading blanks.
   void NumberKey(std::string_view key, double value, int width, int decimals);
+  // The number as a plain line, and after a label, as KeyNumber writes it.
+  void NumberLine(std::string_view label, double value, int width, int decimals);
   void EndLine();
 
   // The per-record keys after the description, each left out when it holds its absent
@@ -179,7 +185,7 @@ class ImportTextWriter {
  private:
   void Write(std::string_view line);
   AtomicFile& out_;
-  std::string key_;  // a key line being put together, kept from line to line
+  RealTextRoom number_;  // the text of the number being written
   uint32_t lines_ = 0;
   uint32_t changedLines_ = 0;
 };

@@ -208,34 +208,57 @@ bool FixedPointDigits(double magnitude, int decimals, uint64_t& digits) {
 
 }  // namespace
 
-std::string RealToText(double value, int width, int decimals) {
+std::string_view RealToText(double value, int decimals, RealTextRoom& room) {
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxShort) decimals = kMaxShort;
-  if (width > kMaxShort) width = kMaxShort;
+  const double magnitude = std::fabs(value);
+  // Digits of the value times 10^decimals as one whole number, where fixed point tells them
+  // for sure; the same digits the general conversion below works out.
   uint64_t fixed = 0;
-  if (std::isfinite(value) && value != 0 && std::fabs(value) != std::floor(std::fabs(value)) &&
-      FixedPointDigits(std::fabs(value), decimals, fixed)) {
-    // The same text as below: the digits (at least decimals + 1), the point, the sign.
-    char text[24];
-    char* end = std::to_chars(text, text + sizeof text, fixed).ptr;
-    std::string digits(text, end);
-    if (digits.size() < static_cast<size_t>(decimals) + 1)
-      digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
-    const bool negative = value < 0 && fixed != 0;
-    const size_t length = digits.size() + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
-    std::string body;
-    body.reserve(std::max(length, static_cast<size_t>(std::max(width, 0))));
-    if (static_cast<int>(length) < width) body.append(static_cast<size_t>(width) - length, ' ');
-    if (negative) body.push_back('-');
-    const size_t integerDigits = digits.size() - static_cast<size_t>(decimals);
-    body.append(digits, 0, integerDigits);
-    if (decimals > 0) {
-      body.push_back('.');
-      body.append(digits, integerDigits, std::string::npos);
+  bool known = false;
+  if (decimals <= 16 && std::isfinite(value)) {
+    if (value == 0) {
+      known = true;  // and fixed stays 0
+    } else if (magnitude == std::floor(magnitude)) {
+      // A whole number of at most fifteen digits keeps them all; its decimals are zeros.
+      if (magnitude < 1e15) {
+        char* at = room.bytes;
+        if (value < 0) *at++ = '-';
+        at = std::to_chars(at, room.bytes + sizeof room.bytes, static_cast<uint64_t>(magnitude)).ptr;
+        if (decimals > 0) {
+          *at++ = '.';
+          std::memset(at, '0', static_cast<size_t>(decimals));
+          at += decimals;
+        }
+        return std::string_view(room.bytes, static_cast<size_t>(at - room.bytes));
+      }
+    } else {
+      known = FixedPointDigits(magnitude, decimals, fixed);
     }
-    return body;
   }
-  return detail::RealToTextBySignificantDigits(value, width, decimals);
+  if (!known) {
+    room.spill = detail::RealToTextBySignificantDigits(value, 0, decimals);
+    return room.spill;
+  }
+  // The digits (at least decimals + 1), the point, the sign.
+  char digits[24];
+  size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, fixed).ptr - digits);
+  const size_t least = static_cast<size_t>(decimals) + 1;
+  char* at = room.bytes;
+  if (value < 0 && fixed != 0) *at++ = '-';
+  const size_t zeros = count < least ? least - count : 0;  // leading zeros the digits lack
+  const size_t integerDigits = count + zeros - static_cast<size_t>(decimals);
+  for (size_t i = 0; i < count + zeros; ++i) {
+    if (i == integerDigits) *at++ = '.';
+    *at++ = i < zeros ? '0' : digits[i - zeros];
+  }
+  return std::string_view(room.bytes, static_cast<size_t>(at - room.bytes));
+}
+
+std::string RealToText(double value, int width, int decimals) {
+  if (width > kMaxShort) width = kMaxShort;
+  RealTextRoom room;
+  return Widened(std::string(RealToText(value, decimals, room)), width);
 }
 
 std::string IntToText(int32_t value, int width) {

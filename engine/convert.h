@@ -42,6 +42,15 @@ void NameToArea(std::string_view text, void* area, std::size_t size);
 // no minus. Negative decimals count as 0; width and decimals above 255 (the longest short
 // string) count as 255.
 std::string RealToText(double value, int width, int decimals);
+// Room for the text of a number without padding, so a writer of many numbers makes no
+// string for each: nearly every text fits `bytes`; the few the general conversion lays out
+// go to `spill`.
+struct RealTextRoom {
+  char bytes[40];
+  std::string spill;
+};
+// RealToText(value, 0, decimals), held in `room` (valid until its next use).
+std::string_view RealToText(double value, int decimals, RealTextRoom& room);
 // Decimal text right-aligned in width (wider when needed; a width above 255 counts as 255).
 std::string IntToText(int32_t value, int width);
 // "T" or "F".

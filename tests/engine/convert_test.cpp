@@ -255,8 +255,9 @@ TEST(ConvertFixedPointTest, SampledValuesAreWrittenAsTheGeneralWayWritesThem) {
   // Halves at the last shown place, values a double holds only nearly, sums and products
   // as the Xarvo prices make them, and values near the ends of the fixed-point way.
   for (double value : {2.675, 1.005, 0.125, -0.5, 0.045, 1.0 / 3, 2.0 / 3, 999999999999.995, 0.1 + 0.2, 1e-8,
-                       9.99999999999999e-9, 1e15 - 0.5, 999999999999999.9, 123.125, 0.0049999999999999, 5e-324})
-    for (int decimals = 0; decimals <= 6; ++decimals)
+                       9.99999999999999e-9, 1e15 - 0.5, 999999999999999.9, 123.125, 0.0049999999999999, 5e-324,
+                       0.0, -0.0, 42.0, -7.0, 999999999999999.0, 1e15, 1e300})
+    for (int decimals : {-1, 0, 1, 2, 3, 4, 5, 6, 15, 16, 17, 25, 300})
       for (int width : {-1, 0, 5, 12, 20}) ExpectWrittenAsTheGeneralWay(value, width, decimals);
   std::mt19937_64 random(2027);
   std::uniform_int_distribution<int> decimalsOf(0, 8), exponentOf(-12, 17);
