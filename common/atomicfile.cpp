@@ -1,22 +1,17 @@
 #include "common/atomicfile.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/worker.h"
 
 namespace kade {
 
@@ -94,108 +89,63 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& ba
 
 }  // namespace
 
-// Writes the full buffers of one temporary file in order, in a thread of its own, and
-// starts each one's way to disk once it is written. The first failure stops the writing;
-// the writer learns it at its next pass or at Commit.
+// Writes the full buffers of one temporary file in order, on a worker, and starts each one's
+// way to disk once it is written. The first failure stops the writing; the writer learns it
+// at its next pass or at Commit.
 class AtomicFile::Behind {
  public:
   explicit Behind(int handle) : handle_(handle) {
-    // The thread takes no signal: they stay with the job's own thread and its handlers.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      // No thread to be had: the writer writes its buffers itself.
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    for (auto& buffer : buffers_) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   }
-  ~Behind() { Stop(); }
+  // The writes given end first (a failure has stopped them).
+  ~Behind() { worker_.Wait(); }
   Behind(const Behind&) = delete;
   Behind& operator=(const Behind&) = delete;
 
-  bool Running() const { return thread_.joinable(); }
-
-  // Queues the full `buffer`, its first `used` bytes, and gives an empty one back in its
-  // place, waiting while enough are queued. Returns the first failure of the writes so far,
-  // or 0.
+  // Hands over the first `used` bytes of the full `buffer` and gives a free one back in its
+  // place, waiting while enough are on their way. Returns the first failure of the writes
+  // so far, or 0.
   uint16_t Pass(std::unique_ptr<char[]>& buffer, std::size_t used) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.size() < kQueued || error_ != 0; });
-    if (error_ != 0) return error_;
-    queue_.push_back(Chunk{std::move(buffer), used});
-    if (spare_.empty()) {
-      buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    } else {
-      buffer = std::move(spare_.back());
-      spare_.pop_back();
-    }
-    changed_.notify_all();
+    if (uint16_t code = error_.load()) return code;
+    std::swap(buffer, buffers_[next_]);
+    const char* bytes = buffers_[next_].get();
+    next_ = (next_ + 1) % kBuffers;
+    worker_.Post([this, bytes, used] { WriteOut(bytes, static_cast<uint32_t>(used)); }, kOnTheirWay);
+    // With at most kOnTheirWay writes waiting or running, the buffer of the write before
+    // them is done with: that is buffers_[next_], given back at the next pass.
     return 0;
   }
 
   // Waits until every buffer passed is written. Returns the first failure, or 0.
   uint16_t Finish() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || error_ != 0; });
-    return error_;
+    worker_.Wait();
+    return error_.load();
   }
 
  private:
-  // Full buffers waiting beside the one being written and the one being filled.
-  static constexpr std::size_t kQueued = 2;
+  // Writes waiting or running at once; the buffers are those and the one being filled.
+  static constexpr std::size_t kOnTheirWay = 2, kBuffers = kOnTheirWay + 1;
 
-  struct Chunk {
-    std::unique_ptr<char[]> data;
-    std::size_t used;
-  };
-
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      queue_.clear();
+  void WriteOut(const char* bytes, uint32_t count) {
+    if (error_.load() != 0) return;
+    uint32_t moved = 0;
+    uint16_t code = dos::Write(handle_, bytes, count, moved);
+    // A short write is a full disk, as DOS reports it.
+    if (code == 0 && moved != count) code = dos::kWriteFault;
+    if (code != 0) {
+      error_.store(code);
+      return;
     }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      Chunk chunk = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
-      lock.unlock();
-      const auto count = static_cast<uint32_t>(chunk.used);
-      uint32_t moved = 0;
-      uint16_t code = dos::Write(handle_, chunk.data.get(), count, moved);
-      // A short write is a full disk, as DOS reports it.
-      if (code == 0 && moved != count) code = dos::kWriteFault;
-      if (code == 0) dos::StartCommit(handle_, position_, count);
-      position_ += moved;
-      lock.lock();
-      busy_ = false;
-      spare_.push_back(std::move(chunk.data));
-      if (code != 0 && error_ == 0) error_ = code;
-      if (error_ != 0) queue_.clear();
-      changed_.notify_all();
-    }
+    dos::StartCommit(handle_, position_, count);
+    position_ += count;
   }
 
   const int handle_;
-  uint32_t position_ = 0;  // the thread's own
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Chunk> queue_;
-  std::vector<std::unique_ptr<char[]>> spare_;
-  bool busy_ = false;
-  bool stop_ = false;
-  uint16_t error_ = 0;
-  std::thread thread_;
+  uint32_t position_ = 0;  // the worker's own
+  std::unique_ptr<char[]> buffers_[kBuffers];
+  std::size_t next_ = 0;
+  std::atomic<uint16_t> error_{0};
+  Worker worker_;  // last: it ends before what its tasks use
 };
 
 AtomicFile::AtomicFile() = default;
@@ -332,7 +282,6 @@ uint16_t AtomicFile::WriteThrough(const void* data, std::size_t count) {
 
 uint16_t AtomicFile::PassFullBuffer() {
   if (behind_ == nullptr) behind_ = std::make_unique<Behind>(handle_);
-  if (!behind_->Running()) return FlushBuffer();
   uint16_t code = behind_->Pass(buffer_, used_);
   used_ = 0;
   return code;

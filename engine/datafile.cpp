@@ -6,6 +6,7 @@
 #include "engine/teardown.h"
 #include "platform/dos/bytes.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/worker.h"
 
 namespace kade {
 
@@ -68,6 +69,17 @@ void ReleaseHeldLocks() {
 
 // ---- DataFile ------------------------------------------------------------------------------
 
+// The stretch of the file asked for ahead, and how its reading went (the worker's until it
+// is waited for).
+struct DataFile::Ahead {
+  std::vector<uint8_t> bytes;
+  uint32_t at = 0, length = 0;  // in bytes
+  bool asked = false;
+  uint16_t code = 0;
+  uint32_t moved = 0;
+  Worker worker;  // last: it ends before what its tasks use
+};
+
 DataFile::DataFile(std::string_view name, uint8_t accessMode) : shared_(accessMode > 8), accessMode_(accessMode) {
   Assign(name);
   handle_ = 0;
@@ -75,6 +87,50 @@ DataFile::DataFile(std::string_view name, uint8_t accessMode) : shared_(accessMo
   regionLocked_ = false;
   flushMode_ = kFlushNone;
   FileRegistry().Insert(this);
+}
+
+void DataFile::DropAhead() {
+  if (ahead_ == nullptr) return;
+  ahead_->worker.Wait();
+  ahead_->asked = false;
+}
+
+void DataFile::ReadAhead(int32_t position, std::vector<uint8_t>& buffer, uint32_t count) {
+  const uint64_t at = uint64_t(position < 0 ? 0 : position) * Unit(), length = uint64_t{count} * Unit();
+  if (!IsOpen() || position < 0 || at + 2 * length > 0xFFFFFFFFull) {
+    buffer.resize(length);
+    Read(position, buffer.data(), count);  // reports what is wrong
+    return;
+  }
+  WriteGathered();  // a read sees every byte written before it
+  Ahead* ahead = ahead_.get();
+  bool taken = false;
+  if (ahead != nullptr && ahead->asked && ahead->at == at && ahead->length == length) {
+    ahead->worker.Wait();
+    ahead->asked = false;
+    if (ahead->code == dos::kOk && ahead->moved == length) {
+      buffer.swap(ahead->bytes);
+      bytesMoved_ = static_cast<uint32_t>(length);
+      lastResult_ = dos::kOk;
+      position_ = static_cast<uint32_t>(position) + count;
+      taken = true;
+    }
+  }
+  if (!taken) {
+    DropAhead();
+    buffer.resize(length);
+    Transfer(false, position, buffer.data(), count, kCtxRead);
+    // At the end of the file (or after a failure) there is nothing to read ahead.
+    if (lastResult_ != dos::kOk || bytesMoved_ != length) return;
+  }
+  if (ahead == nullptr) ahead = (ahead_ = std::make_unique<Ahead>()).get();
+  ahead->at = static_cast<uint32_t>(at + length);
+  ahead->length = static_cast<uint32_t>(length);
+  ahead->bytes.resize(length);
+  ahead->asked = true;
+  const int handle = handle_;
+  ahead->worker.Post(
+      [ahead, handle] { ahead->code = dos::PeekAt(handle, ahead->at, ahead->bytes.data(), ahead->length, ahead->moved); });
 }
 
 DataFile::~DataFile() noexcept(false) {
@@ -135,6 +191,7 @@ void DataFile::Assign(std::string_view name) {
 }
 
 void DataFile::Close() {
+  ahead_.reset();  // its reading ends before the handle closes
   if (!IsOpen()) return;
   if (!gathered_.empty()) {
     try {
@@ -199,6 +256,7 @@ bool DataFile::Gather(uint64_t at, const void* buffer, uint32_t length) {
 
 void DataFile::WriteGathered() {
   if (gathered_.empty()) return;
+  DropAhead();
   uint32_t moved = 0;
   auto count = static_cast<uint32_t>(gathered_.size());
   uint16_t rc = dos::WriteAt(handle_, gatheredAt_, gathered_.data(), count, moved);
@@ -208,6 +266,7 @@ void DataFile::WriteGathered() {
 }
 
 uint16_t DataFile::WriteBytes(uint64_t at, const void* buffer, uint32_t length, uint32_t& moved) {
+  DropAhead();  // what was read ahead may be what this write changes
   if (Gather(at, buffer, length)) {
     moved = length;
     FollowSize(dos::kOk, at, moved);
@@ -313,6 +372,7 @@ void DataFile::Rename(std::string_view newName) {
 
 void DataFile::Open(bool create, uint16_t recordSize, uint16_t context) {
   if (IsOpen()) Close();
+  ahead_.reset();
   int handle = 0;
   // The host takes the mode with each open, so there is no process-wide mode to restore.
   uint16_t rc = create
@@ -364,6 +424,7 @@ void DataFile::Truncate(int32_t position) {
     return;
   }
   WriteGathered();
+  DropAhead();
   uint16_t rc = dos::Truncate(handle_, static_cast<uint32_t>(at * Unit()));
   if (sizeKnown_) {
     sizeKnown_ = rc == dos::kOk;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,12 @@ class DataFile {
   // position -1: the current position. Stores BytesMoved(); a short read is no error;
   // on success position = start + count. Context 1101.
   virtual void Read(int32_t position, void* buffer, uint32_t count);
+  // Read into `buffer`, made count units long, while the count units after them are read
+  // ahead on a worker, so the next ReadAhead of those finds them waiting: for walking a file
+  // from its start to its end (a table's read cache, a memo file's read-ahead). `buffer` may
+  // come back as other memory of the same length. Bytes read ahead are taken only when they
+  // came in full; a write, Truncate and Close drop them. Reports as Read does.
+  void ReadAhead(int32_t position, std::vector<uint8_t>& buffer, uint32_t count);
   // Renames and takes the new name; refused with 5 when shared. Context 1106.
   virtual void Rename(std::string_view newName);
   // Opens the existing file in the access mode (closing it first when open). Context 1107.
@@ -190,6 +197,11 @@ class DataFile {
   // result (0 when gathered).
   uint16_t WriteBytes(uint64_t at, const void* buffer, uint32_t length, uint32_t& moved);
 
+  // Drops what was read ahead, once the worker is done with it.
+  void DropAhead();
+
+  struct Ahead;
+  std::unique_ptr<Ahead> ahead_;
   bool keepSize_ = false;
   bool refuseLinks_ = false;
   bool sizeKnown_ = false;

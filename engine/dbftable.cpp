@@ -91,7 +91,7 @@ void DbfTable::Read(int32_t position, void* buffer, uint32_t count) {
   }
   int64_t at = position;
   if (cacheStart_ < 0 || at < cacheStart_ || at > cacheEnd_) {
-    DataFile::Read(position, cache_.data(), static_cast<uint32_t>(cache_.size()));
+    ReadAhead(position, cache_, static_cast<uint32_t>(cache_.size()));
     cacheFill_ = BytesMoved();
     cacheStart_ = at;
     cacheEnd_ = at + cacheFill_ - recordLength_;

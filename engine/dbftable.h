@@ -78,7 +78,7 @@ class TableIndex {
 class DbfTable : public DbfFile {
  public:
   static constexpr int kMaxIndexes = 64;
-  static constexpr uint32_t kCacheBytes = 131072;
+  static constexpr uint32_t kCacheBytes = 262144;
 
   // name: the table name without extension. Reads the table (DbfFile) and, for versions
   // 0x83 and 0x8B, constructs the memo file of the same name (a missing one reports

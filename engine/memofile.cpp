@@ -192,7 +192,7 @@ uint32_t MemoFile::FetchBlock(int64_t n, const uint8_t*& data, bool useAhead) {
   if (useAhead && readAhead_ && n > 0) {
     if (aheadFirst_ < 0 || n < aheadFirst_ || uint64_t(n - aheadFirst_ + 1) * kBlockSize > aheadBytes_) {
       aheadFirst_ = -1;
-      Read(static_cast<int32_t>(n), ahead_.data(), kReadAheadBlocks);
+      ReadAhead(static_cast<int32_t>(n), ahead_, kReadAheadBlocks);
       aheadBytes_ = BytesMoved();
       if (aheadBytes_ == 0) return 0;
       aheadFirst_ = n;

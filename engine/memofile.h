@@ -43,7 +43,7 @@ class MemoFile : public DataFile {
   enum State : uint8_t { kNoFile = 0, kClosed = 1, kOpen = 2 };
 
   // Blocks read at once while the read-ahead is on (131072 bytes).
-  static constexpr uint32_t kReadAheadBlocks = 256;
+  static constexpr uint32_t kReadAheadBlocks = 512;
 
   // tableName: the table's name without extension (".DBT" is appended); version: the
   // table's version byte, 0x8B for the second layout, anything else the first. A missing

@@ -747,6 +747,23 @@ uint16_t ReadAt(int handle, uint32_t position, void* buffer, uint32_t count, uin
   return Read(handle, buffer, count, moved);
 }
 
+uint16_t PeekAt(int handle, uint32_t position, void* buffer, uint32_t count, uint32_t& moved) {
+  moved = 0;
+  if (!KnownHandle(handle)) return kInvalidHandle;
+  if ((HandleMode(handle) & 0x07) == 1) return kAccessDenied;
+  auto* p = static_cast<char*>(buffer);
+  while (moved < count) {
+    ssize_t n = ::pread(handle, p + moved, count - moved, static_cast<off_t>(position) + moved);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EIO ? kReadFault : ErrnoToDos(errno);
+    }
+    if (n == 0) break;
+    moved += static_cast<uint32_t>(n);
+  }
+  return kOk;
+}
+
 uint16_t WriteAt(int handle, uint32_t position, const void* buffer, uint32_t count, uint32_t& moved) {
   moved = 0;
   uint32_t pos;

@@ -161,6 +161,9 @@ uint16_t Write(int handle, const void* buffer, uint32_t count, uint32_t& moved);
 // Positioned versions: they also move the file position to position + moved.
 uint16_t ReadAt(int handle, uint32_t position, void* buffer, uint32_t count, uint32_t& moved);
 uint16_t WriteAt(int handle, uint32_t position, const void* buffer, uint32_t count, uint32_t& moved);
+// ReadAt that leaves the file position alone, so another thread may read the handle at the
+// same time (reading ahead of a job).
+uint16_t PeekAt(int handle, uint32_t position, void* buffer, uint32_t count, uint32_t& moved);
 
 inline constexpr int kFromStart = 0, kFromCurrent = 1, kFromEnd = 2;
 uint16_t Seek(int handle, int64_t offset, int whence, uint32_t& newPosition);

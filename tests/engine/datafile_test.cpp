@@ -383,5 +383,38 @@ TEST_F(DataFileTest, LocksHeldAtExitAreReleased) {
   for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
 }
 
+// Walking a file stretch by stretch while the next is read ahead: every byte as a plain
+// read gives it, a write of this file between two stretches seen, and a stretch that was
+// short when read ahead (the end of the file then) read again when it is asked for.
+TEST_F(DataFileTest, ReadAheadGivesWhatReadingGivesAfterWritesAndGrowth) {
+  std::string bytes;
+  for (int i = 0; i < 9500; ++i) bytes.push_back(static_cast<char>('a' + i % 23));
+  WriteFile(Name("WALK.DAT"), bytes);
+  RecordingFile file(Name("WALK.DAT"), kModeReadWrite);
+  file.Reset(1);
+  std::vector<uint8_t> stretch;
+  std::string walked;
+  for (int32_t at = 0;; at += 1000) {
+    file.ReadAhead(at, stretch, 1000);
+    walked.append(reinterpret_cast<const char*>(stretch.data()), file.BytesMoved());
+    EXPECT_EQ(file.Position(), static_cast<uint32_t>(at) + 1000);  // as Read leaves it
+    if (file.BytesMoved() < 1000) break;
+  }
+  EXPECT_EQ(walked, bytes);
+
+  file.ReadAhead(0, stretch, 1000);   // the next thousand are read ahead meanwhile
+  file.Write(1500, "WRITTEN", 7);     // and then changed by this file
+  file.ReadAhead(1000, stretch, 1000);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stretch.data()) + 500, 7), "WRITTEN");
+
+  file.ReadAhead(8000, stretch, 1000);  // 9000 on is read ahead: 500 bytes, the end then
+  WriteFile(Name("WALK.DAT"), bytes + std::string(700, 'z'));  // another program makes it longer
+  file.ReadAhead(9000, stretch, 1000);
+  EXPECT_EQ(file.BytesMoved(), 1000u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stretch.data()) + 500, 500), std::string(500, 'z'));
+  file.Close();
+  EXPECT_TRUE(file.reports.empty());
+}
+
 }  // namespace
 }  // namespace kade
