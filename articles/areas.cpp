@@ -94,5 +94,6 @@ double AreaFields::NumberOf(int n) const {
   return last.value;
 }
 void AreaFields::LoadMemoOf(int n) const { table_->LoadMemoN(n); }
+bool AreaFields::SameTextInEveryRecord(int a, int b) const { return table_->SameTextInEveryRecord({a, b}); }
 
 }  // namespace kade

@@ -49,6 +49,9 @@ class AreaFields {
   // The value of a numeric field; a text that is the same as the last one of that field
   // gives the last value without reading it again (tables mostly repeat their numbers).
   double NumberOf(int n) const;
+  // Whether every record holds the same texts in the fields a and b as the first one does
+  // (DbfTable::SameTextInEveryRecord).
+  bool SameTextInEveryRecord(int a, int b) const;
   // MemoLoad of the memo field numbered n by Text(name) (0, a missing field, reports as
   // MemoLoad(name) does).
   void LoadMemoOf(int n) const;

@@ -110,6 +110,11 @@ uint32_t EachRecord(JobProgress& progress, const std::function<void(bool first)>
 // Whether every record from the first holds the same value in the numeric field a, and in
 // b: one pass over the table for both, stopping when both differ.
 void Uniform(const AreaFields& f, int a, int b, bool& aUniform, bool& bUniform) {
+  // Where every record holds the very same texts, the values are the same: no walk needed.
+  if (f.SameTextInEveryRecord(a, b)) {
+    aUniform = bUniform = true;
+    return;
+  }
   GoTop();
   const double firstA = f.NumberOf(a), firstB = f.NumberOf(b);
   aUniform = bUniform = true;

@@ -210,6 +210,34 @@ void DbfTable::SkipRecords(int32_t n) {
   while (!IsVisible() && !atEnd_ && !atStart_) GoTo(direction);
 }
 
+bool DbfTable::SameTextInEveryRecord(std::initializer_list<int> fields) {
+  if (master_ != nullptr || recordLength_ == 0) return false;
+  std::vector<const FieldDescriptor*> asked;
+  for (int n : fields) {
+    const FieldDescriptor* f = n > 0 ? FieldN(n) : nullptr;
+    if (f == nullptr || f->offset + f->Length() > recordLength_) return false;
+    asked.push_back(f);
+  }
+  const uint32_t length = recordLength_;
+  const uint32_t perStretch = std::max<uint32_t>(1, kCacheBytes / length);
+  std::vector<uint8_t> stretch, first;
+  for (int64_t record = 0; record < recordCount_; record += perStretch) {
+    const auto records = static_cast<uint32_t>(std::min<int64_t>(perStretch, recordCount_ - record));
+    const uint64_t at = headerLength_ + uint64_t(record) * length;
+    if (at + uint64_t{records} * length > 0x7FFFFFFFull) return false;
+    ReadAhead(static_cast<int32_t>(at), stretch, records * length);
+    // A file shorter than its count says: the walk tells what it shows.
+    if (BytesMoved() < records * length) return false;
+    if (first.empty()) first.assign(stretch.begin(), stretch.begin() + length);
+    for (uint32_t r = 0; r < records; ++r) {
+      const uint8_t* bytes = stretch.data() + size_t{r} * length;
+      for (const FieldDescriptor* f : asked)
+        if (std::memcmp(bytes + f->offset, first.data() + f->offset, f->Length()) != 0) return false;
+    }
+  }
+  return true;
+}
+
 bool DbfTable::SeekKey(const std::string& key, bool near) {
   found_ = false;
   if (master_ == nullptr) return false;

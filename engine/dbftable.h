@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,6 +124,12 @@ class DbfTable : public DbfFile {
   // The read cache: up to kCacheBytes of whole records read at once; with it the memo
   // file's read-ahead (MemoFile::SetReadAhead), for walking the records and their memos.
   virtual void SetCache(bool on);
+  // True when every record of the file up to the count, deleted ones included, holds the
+  // very text of the first record in each of the fields (numbered; false for a number that
+  // is no field): then so does every record a walk shows, whatever it passes over. Read
+  // stretch by stretch as the read cache reads, without moving from the current record.
+  // False without looking when an index is the master, since it may show other records.
+  bool SameTextInEveryRecord(std::initializer_list<int> fields);
   // Moves n shown records forward (n > 0) or back. Past the last (first) record the buffer
   // holds the last (first) record and AtEnd() (AtStart()) is set. Without a master index
   // the count last worked out is used: records another program appended are reached after

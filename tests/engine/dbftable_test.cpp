@@ -156,6 +156,43 @@ TEST_F(DbfTableTest, CacheHoldsWholeRecordsAndNeverServesAStaleOne) {
   EXPECT_EQ(t.CacheSize(), 0u);
 }
 
+// Whether a field holds one text in every record, over several stretches of the file:
+// deleted records count too, and a walk's place is kept.
+TEST_F(DbfTableTest, SameTextInEveryRecordLooksAtEveryRecordOfTheFile) {
+  const uint32_t records = 3 * (DbfTable::kCacheBytes / 14) + 5;
+  auto make = [&](uint32_t odd, char mark) {
+    std::string file = test::HeaderBytes(0x03, records, {{"TAX", 'N', 5, 2}, {"WARRANTY", 'N', 3, 0}, {"NAME", 'C', 5, 0}});
+    for (uint32_t r = 0; r < records; ++r)
+      file += std::string(1, r == odd ? mark : ' ') + (r == odd ? "16.50" : "16.00") + " 12" + "n" +
+              std::to_string(r % 10) + "   ";
+    WriteFile(dir.File("U.DBF"), file + "\x1A");
+  };
+  struct Case {
+    uint32_t odd;  // the record that differs, or none
+    char mark;     // its deletion flag
+    bool taxAlike, warrantyAlike, nameAlike;
+  } cases[] = {
+      {UINT32_MAX, ' ', true, true, false},
+      {records - 1, ' ', false, true, false},  // in the last stretch
+      {9000, '*', false, true, false},         // deleted, yet in the file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.odd);
+    make(c.odd, c.mark);
+    DbfTable t("U");
+    t.Open();
+    t.SetCache(true);
+    t.GoTo(3);
+    EXPECT_EQ(t.SameTextInEveryRecord({1}), c.taxAlike);
+    EXPECT_EQ(t.SameTextInEveryRecord({2}), c.warrantyAlike);
+    EXPECT_EQ(t.SameTextInEveryRecord({1, 2}), c.taxAlike && c.warrantyAlike);
+    EXPECT_EQ(t.SameTextInEveryRecord({3}), c.nameAlike);
+    EXPECT_FALSE(t.SameTextInEveryRecord({1, 0}));  // no field
+    EXPECT_FALSE(t.SameTextInEveryRecord({9}));
+    EXPECT_EQ(t.CurrentRecord(), 3);
+  }
+}
+
 TEST_F(DbfTableTest, CacheOfVeryWideRecordsHoldsWholeOnes) {
   DbfCreator creator("WIDE");
   for (int i = 0; i < 140; ++i) creator.AddField("F" + std::to_string(i), 'C', 255, 0);
