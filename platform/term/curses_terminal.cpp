@@ -573,6 +573,28 @@ int CursesTerminal::BlankRun(const screen::ScreenBuffer& s, int x, int y, int co
   return run;
 }
 
+// The style a blank at (x, y) of `style` is sent in. Its foreground does not show (unless it
+// is underlined or reversed), so it is chosen to save bytes: the one in force where nothing
+// else changes, otherwise that of the changed cell after the blanks, whose colour then goes
+// in the same sequence as the blanks' background.
+CellStyle CursesTerminal::BlankStyle(const screen::ScreenBuffer& s, int x, int y, int cols, CellStyle style,
+                                     const CellStyle* inForce) const {
+  if (style.attrs & (CellStyle::kReverse | CellStyle::kUnderline)) return style;
+  if (inForce != nullptr && inForce->bg == style.bg && inForce->attrs == style.attrs) {
+    style.fg = inForce->fg;
+    return style;
+  }
+  for (int k = x + 1; k < cols; ++k) {
+    const screen::Cell next = s.At(k, y);
+    if (impl_->glyphs[next.ch] == " ") continue;
+    const CellStyle after = StyleOf(next);
+    if (!(sent_[static_cast<size_t>(y * sentW_ + k)] == next) && after.bg == style.bg && after.attrs == style.attrs)
+      style.fg = after.fg;
+    break;
+  }
+  return style;
+}
+
 // Whether a cell of row y from column x on differs from what the terminal shows.
 bool CursesTerminal::ChangesFrom(const screen::ScreenBuffer& s, int x, int y, int cols) const {
   for (int k = x; k < cols; ++k)
@@ -618,8 +640,9 @@ void CursesTerminal::Present() {
         for (int g = w.Column(); g < x && cheaper; ++g) w.Put(d.glyphs[sent_[static_cast<size_t>(y * sentW_ + g)].ch]);
       }
       w.MoveTo(x, y);
-      w.SetStyle(style);
-      if (d.glyphs[c.ch] == " ") {
+      const bool blank = d.glyphs[c.ch] == " ";
+      w.SetStyle(blank ? BlankStyle(s, x, y, cols, style, w.StyleInForce()) : style);
+      if (blank) {
         const int run = BlankRun(s, x, y, cols);
         if (run > 1) {
           const size_t cost = w.EraseCost(run);

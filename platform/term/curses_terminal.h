@@ -46,6 +46,8 @@ class CursesTerminal : public Terminal {
   CellStyle StyleOf(const screen::Cell& c) const;
   int BlankRun(const screen::ScreenBuffer& s, int x, int y, int cols) const;
   bool ChangesFrom(const screen::ScreenBuffer& s, int x, int y, int cols) const;
+  CellStyle BlankStyle(const screen::ScreenBuffer& s, int x, int y, int cols, CellStyle style,
+                       const CellStyle* inForce) const;
   // Plain attributes on the terminal before curses writes to it itself.
   void ResetAttributes();
   // Below the smallest size: the one-line notice instead of the screen.

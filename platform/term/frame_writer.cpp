@@ -141,8 +141,20 @@ void FrameWriter::SetStyle(const CellStyle& style) {
   if (added & CellStyle::kBold) Emit(caps_.bold);
   if (added & CellStyle::kReverse) Emit(caps_.rev);
   if (added & CellStyle::kUnderline) Emit(caps_.smul);
-  if (style.fg >= 0 && style.fg != style_.fg) EmitParameters(caps_.setaf, style.fg);
-  if (style.bg >= 0 && style.bg != style_.bg) EmitParameters(caps_.setab, style.bg);
+  std::string fg, bg;
+  if (style.fg >= 0 && style.fg != style_.fg) AppendParameters(fg, caps_.setaf, style.fg);
+  if (style.bg >= 0 && style.bg != style_.bg) AppendParameters(bg, caps_.setab, style.bg);
+  auto selectsGraphics = [](const std::string& sequence) {
+    return sequence.size() > 3 && sequence.compare(0, 2, "\x1b[") == 0 && sequence.back() == 'm' &&
+           sequence.find_first_not_of("0123456789;", 2) == sequence.size() - 1;
+  };
+  if (selectsGraphics(fg) && selectsGraphics(bg)) {
+    // ESC [ 3 1 m and ESC [ 4 7 m as ESC [ 3 1 ; 4 7 m.
+    fg.back() = ';';
+    out_.append(fg).append(bg, 2, std::string::npos);
+  } else {
+    out_.append(fg).append(bg);
+  }
   style_ = style;
   styleKnown_ = true;
 }

@@ -48,6 +48,8 @@ class FrameWriter {
   void Clear();
   // Moves the cursor by the shortest sequence the terminal knows for it.
   void MoveTo(int x, int y);
+  // Sends what changes; a foreground and a background that change together go in one
+  // sequence where the terminal's colour sequences are both of the ECMA-48 form (CSI ... m).
   void SetStyle(const CellStyle& style);
   // The bytes of one cell's character, written at the cursor, which moves on one column.
   void Put(std::string_view character);
@@ -65,6 +67,8 @@ class FrameWriter {
   int Column() const { return x_; }
   int Row() const { return y_; }
   bool StyleIs(const CellStyle& style) const { return styleKnown_ && style == style_; }
+  // The style in force, or null where it is not known.
+  const CellStyle* StyleInForce() const { return styleKnown_ ? &style_ : nullptr; }
 
   // The bytes of the frame so far; Take empties them.
   const std::string& Bytes() const { return out_; }

@@ -48,6 +48,7 @@ std::string TmuxSession::Run(const std::string& args) const {
 }
 
 std::string TmuxSession::Screen() const { return Run("capture-pane -p -t 0"); }
+std::string TmuxSession::ScreenWithColours() const { return Run("capture-pane -e -p -t 0"); }
 
 bool TmuxSession::WaitFor(std::string_view text, int timeoutMs) const {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -21,6 +21,8 @@ class TmuxSession {
 
   // The visible screen, rows joined by '\n'.
   std::string Screen() const;
+  // The same with the colours and attributes, as escape sequences (capture-pane -e).
+  std::string ScreenWithColours() const;
   // Polls the screen until it holds text (true) or timeoutMs passes (false).
   bool WaitFor(std::string_view text, int timeoutMs = 15000) const;
   // Row y of the screen.

@@ -64,7 +64,7 @@ TEST(FrameWriterTest, SendsOnlyWhatChanges) {
            w.Put(std::string(1, char('a' + x - 5)));
          }
        },
-       "\x1b[3;6H\x1b(B\x1b[m\x1b[30m\x1b[47mabc"},
+       "\x1b[3;6H\x1b(B\x1b[m\x1b[30;47mabc"},
       {"only the colour that changes",
        [](FrameWriter& w) {
          w.SetStyle(Colours(0, 7));
@@ -76,7 +76,7 @@ TEST(FrameWriterTest, SendsOnlyWhatChanges) {
          w.SetStyle(Colours(9, 2));
          w.Put("d");
        },
-       "\x1b(B\x1b[m\x1b[30m\x1b[47ma\x1b[31mb\x1b[42mc\x1b[91md"},
+       "\x1b(B\x1b[m\x1b[30;47ma\x1b[31mb\x1b[42mc\x1b[91md"},
       {"an attribute going off resets all and sets the colours again",
        [](FrameWriter& w) {
          CellStyle bold = Colours(1, 0);
@@ -86,7 +86,7 @@ TEST(FrameWriterTest, SendsOnlyWhatChanges) {
          w.SetStyle(Colours(1, 0));
          w.Put("b");
        },
-       "\x1b(B\x1b[m\x1b[1m\x1b[31m\x1b[40ma\x1b(B\x1b[m\x1b[31m\x1b[40mb"},
+       "\x1b(B\x1b[m\x1b[1m\x1b[31;40ma\x1b(B\x1b[m\x1b[31;40mb"},
       {"moves: forward on the row, another row, after the last column",
        [](FrameWriter& w) {
          w.MoveTo(0, 0);
@@ -117,6 +117,16 @@ TEST(FrameWriterTest, SendsOnlyWhatChanges) {
     EXPECT_EQ(w.Take(), c.bytes) << c.what;
     EXPECT_TRUE(w.Bytes().empty());
   }
+  // Colour sequences of another form than ESC [ ... m go one after the other; 256 colours in
+  // one sequence.
+  FrameCapabilities other = Xterm();
+  other.setab = "\x1b]4;%p1%dm";
+  FrameWriter separate(other);
+  separate.SetStyle(Colours(1, 2));
+  EXPECT_EQ(separate.Take(), "\x1b(B\x1b[m\x1b[31m\x1b]4;2m");
+  FrameWriter wide(Xterm());
+  wide.SetStyle(Colours(200, 17));
+  EXPECT_EQ(wide.Take(), "\x1b(B\x1b[m\x1b[38;5;200;48;5;17m");
 }
 
 TEST(FrameWriterTest, TakesTheShortestMove) {
@@ -197,7 +207,7 @@ TEST(FrameWriterTest, ForgetSendsStyleAndPlaceAfresh) {
   w.MoveTo(2, 3);
   w.SetStyle(Colours(0, 7));
   w.ShowCursor(0);
-  EXPECT_EQ(w.Take(), "\x1b[4;3H\x1b(B\x1b[m\x1b[30m\x1b[47m\x1b[?25l");
+  EXPECT_EQ(w.Take(), "\x1b[4;3H\x1b(B\x1b[m\x1b[30;47m\x1b[?25l");
 }
 
 }  // namespace
