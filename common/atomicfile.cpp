@@ -136,12 +136,18 @@ class AtomicFile::Behind {
       error_.store(code);
       return;
     }
-    dos::StartCommit(handle_, position_, count);
     position_ += count;
+    // Started on their way to disk a few megabytes at a time: fewer, larger writes for the
+    // disk, and little left for Commit.
+    if (position_ - started_ >= kStartEvery) {
+      dos::StartCommit(handle_, started_, position_ - started_);
+      started_ = position_;
+    }
   }
 
   const int handle_;
-  uint32_t position_ = 0;  // the worker's own
+  static constexpr uint32_t kStartEvery = 2 * 1024 * 1024;
+  uint32_t position_ = 0, started_ = 0;  // the worker's own
   std::unique_ptr<char[]> buffers_[kBuffers];
   std::size_t next_ = 0;
   std::atomic<uint16_t> error_{0};
