@@ -224,13 +224,15 @@ int32_t DbfFile::GoTo(int32_t n) {
     return currentRecord_;
   }
   // Read aside: a short read past the last record must not spoil the record in the buffer.
-  scratch_.resize(recordLength_);
+  // A whole one then takes the buffer's place, with the byte the buffer keeps after it.
+  scratch_.resize(buffer_.size());
   Read(static_cast<int32_t>(position), scratch_.data(), recordLength_);
   if (BytesMoved() < recordLength_) {
     atEnd_ = true;
     return currentRecord_;
   }
-  std::memcpy(buffer_.data(), scratch_.data(), recordLength_);
+  std::copy(buffer_.begin() + recordLength_, buffer_.end(), scratch_.begin() + recordLength_);
+  buffer_.swap(scratch_);
   currentRecord_ = static_cast<int32_t>(target);
   recordCount_ = std::max(recordCount_, currentRecord_);
   deleted_ = buffer_[0] == '*';
