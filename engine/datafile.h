@@ -167,6 +167,8 @@ class DataFile {
   uint32_t ByteSize(uint16_t context);
   // The record size as a byte multiplier (1 before the first Reset/Rewrite).
   uint32_t Unit() const { return recordSize_ == 0 ? 1 : recordSize_; }
+  // Writes the gathered bytes to the file, so reading it straight (dos::PeekAt) sees them.
+  void WriteGathered();
 
   int handle_ = 0;
   uint16_t lastResult_ = 0;
@@ -191,8 +193,6 @@ class DataFile {
   // Takes a write into the gathered bytes; false when it must go to the file now (after the
   // gathered bytes, which are written first).
   bool Gather(uint64_t at, const void* buffer, uint32_t length);
-  // Writes the gathered bytes to the file.
-  void WriteGathered();
   // A positioned write of length bytes at byte `at`, gathered or straight to DOS; the DOS
   // result (0 when gathered).
   uint16_t WriteBytes(uint64_t at, const void* buffer, uint32_t length, uint32_t& moved);

@@ -1,12 +1,15 @@
 #include "engine/dbftable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "common/utils.h"
 #include "engine/convert.h"
 #include "engine/engine_errors.h"
 #include "engine/teardown.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/worker.h"
 
 namespace kade {
 
@@ -211,7 +214,7 @@ void DbfTable::SkipRecords(int32_t n) {
 }
 
 bool DbfTable::SameTextInEveryRecord(std::initializer_list<int> fields) {
-  if (master_ != nullptr || recordLength_ == 0) return false;
+  if (master_ != nullptr || recordLength_ == 0 || !IsOpen()) return false;
   std::vector<const FieldDescriptor*> asked;
   for (int n : fields) {
     const FieldDescriptor* f = n > 0 ? FieldN(n) : nullptr;
@@ -219,23 +222,50 @@ bool DbfTable::SameTextInEveryRecord(std::initializer_list<int> fields) {
     asked.push_back(f);
   }
   const uint32_t length = recordLength_;
-  const uint32_t perStretch = std::max<uint32_t>(1, kCacheBytes / length);
-  std::vector<uint8_t> stretch, first;
-  for (int64_t record = 0; record < recordCount_; record += perStretch) {
-    const auto records = static_cast<uint32_t>(std::min<int64_t>(perStretch, recordCount_ - record));
-    const uint64_t at = headerLength_ + uint64_t(record) * length;
-    if (at + uint64_t{records} * length > 0x7FFFFFFFull) return false;
-    ReadAhead(static_cast<int32_t>(at), stretch, records * length);
-    // A file shorter than its count says: the walk tells what it shows.
-    if (BytesMoved() < records * length) return false;
-    if (first.empty()) first.assign(stretch.begin(), stretch.begin() + length);
-    for (uint32_t r = 0; r < records; ++r) {
-      const uint8_t* bytes = stretch.data() + size_t{r} * length;
-      for (const FieldDescriptor* f : asked)
-        if (std::memcmp(bytes + f->offset, first.data() + f->offset, f->Length()) != 0) return false;
+  const int64_t records = recordCount_;
+  if (records <= 0) return true;
+  if (headerLength_ + uint64_t(records) * length > 0x7FFFFFFFull) return false;
+  WriteGathered();
+  // The file is read straight, in parts side by side (the copying from the page cache is
+  // what takes the time): a part that cannot be read whole says "not the same", and the
+  // walk then tells what it shows.
+  std::vector<uint8_t> first(length);
+  uint32_t moved = 0;
+  if (dos::PeekAt(handle_, headerLength_, first.data(), length, moved) != dos::kOk || moved != length) return false;
+  std::atomic<bool> differs{false};
+  const int handle = handle_;
+  const uint32_t header = headerLength_;
+  auto scan = [&](int64_t from, int64_t to) {
+    const uint32_t perStretch = std::max<uint32_t>(1, kCacheBytes / length);
+    std::vector<uint8_t> stretch(size_t{perStretch} * length);
+    for (int64_t record = from; record < to && !differs.load(std::memory_order_relaxed); record += perStretch) {
+      const auto count = static_cast<uint32_t>(std::min<int64_t>(perStretch, to - record));
+      uint32_t got = 0;
+      if (dos::PeekAt(handle, static_cast<uint32_t>(header + uint64_t(record) * length), stretch.data(), count * length,
+                      got) != dos::kOk ||
+          got != count * length) {
+        differs = true;
+        return;
+      }
+      for (uint32_t r = 0; r < count; ++r) {
+        const uint8_t* bytes = stretch.data() + size_t{r} * length;
+        for (const FieldDescriptor* f : asked)
+          if (std::memcmp(bytes + f->offset, first.data() + f->offset, f->Length()) != 0) {
+            differs = true;
+            return;
+          }
+      }
     }
-  }
-  return true;
+  };
+  constexpr int64_t kParts = 3;  // this thread's and two workers'
+  const int64_t part = (records + kParts - 1) / kParts;
+  {
+    Worker second, third;
+    second.Post([&] { scan(part, std::min(records, 2 * part)); });
+    third.Post([&] { scan(std::min(records, 2 * part), records); });
+    scan(0, std::min(records, part));
+  }  // the workers end here, their parts done
+  return !differs.load();
 }
 
 bool DbfTable::SeekKey(const std::string& key, bool near) {

@@ -127,7 +127,7 @@ class DbfTable : public DbfFile {
   // True when every record of the file up to the count, deleted ones included, holds the
   // very text of the first record in each of the fields (numbered; false for a number that
   // is no field): then so does every record a walk shows, whatever it passes over. Read
-  // stretch by stretch as the read cache reads, without moving from the current record.
+  // straight from the file, in parts side by side, without moving from the current record.
   // False without looking when an index is the master, since it may show other records.
   bool SameTextInEveryRecord(std::initializer_list<int> fields);
   // Moves n shown records forward (n > 0) or back. Past the last (first) record the buffer
