@@ -196,9 +196,30 @@ bool FixedPointDigits(double magnitude, int decimals, uint64_t& digits) {
   if (keep < 0) {
     digits = 0;
   } else if (keep <= 15) {
-    const int drop = 15 - keep;
-    digits = mantissa / kWholePowersOfTen[drop];
-    if (drop > 0 && mantissa / kWholePowersOfTen[drop - 1] % 10 >= 5) ++digits;
+    // mantissa / 10^drop, rounded half up: divisions by constants, which the compiler turns
+    // into multiplications.
+    auto rounded = [mantissa]<uint64_t kDivisor>() {
+      const uint64_t whole = mantissa / kDivisor;
+      return whole + (kDivisor > 1 && mantissa - whole * kDivisor >= kDivisor / 2 ? 1 : 0);
+    };
+    switch (15 - keep) {
+      case 0: digits = mantissa; break;
+      case 1: digits = rounded.operator()<10ull>(); break;
+      case 2: digits = rounded.operator()<100ull>(); break;
+      case 3: digits = rounded.operator()<1000ull>(); break;
+      case 4: digits = rounded.operator()<10000ull>(); break;
+      case 5: digits = rounded.operator()<100000ull>(); break;
+      case 6: digits = rounded.operator()<1000000ull>(); break;
+      case 7: digits = rounded.operator()<10000000ull>(); break;
+      case 8: digits = rounded.operator()<100000000ull>(); break;
+      case 9: digits = rounded.operator()<1000000000ull>(); break;
+      case 10: digits = rounded.operator()<10000000000ull>(); break;
+      case 11: digits = rounded.operator()<100000000000ull>(); break;
+      case 12: digits = rounded.operator()<1000000000000ull>(); break;
+      case 13: digits = rounded.operator()<10000000000000ull>(); break;
+      case 14: digits = rounded.operator()<100000000000000ull>(); break;
+      default: digits = rounded.operator()<1000000000000000ull>(); break;
+    }
   } else {
     if (keep - 15 > 3) return false;
     digits = mantissa * kWholePowersOfTen[keep - 15];
