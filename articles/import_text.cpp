@@ -444,7 +444,7 @@ void ImportTextWriter::Line(std::string_view text) {
 }
 
 void ImportTextWriter::Line(std::string_view label, std::string_view text) {
-  if (label.empty() || label[0] == '@' || HasLineBreak(label) || HasLineBreak(text)) {
+  if (label.empty() || HasLineBreak(text)) {
     Line(std::string(label).append(text));
     return;
   }
@@ -467,17 +467,20 @@ void ImportTextWriter::Key(std::string_view key, std::string_view value) {
 
 void ImportTextWriter::EndLine() { Write("@"); }
 
+// A number's text is digits, a point and a minus: nothing in it needs mending.
+
 void ImportTextWriter::NumberKey(std::string_view key, double value, int width, int decimals) {
   // As KeyNumber: RealToText pads with blanks in front only, so without a width there are none.
   (void)width;
-  Key(key, RealToText(value, decimals, number_));
+  out_.Write("@");
+  out_.Write(key);
+  Write(RealToText(value, decimals, number_));
 }
 
 void ImportTextWriter::NumberLine(std::string_view label, double value, int width, int decimals) {
   (void)width;
-  const std::string_view number = RealToText(value, decimals, number_);
-  if (label.empty()) Line(number);
-  else Line(label, number);
+  out_.Write(label);
+  Write(RealToText(value, decimals, number_));
 }
 
 void ImportTextWriter::RecordKeys(const ArticleRecord& r) {

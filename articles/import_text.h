@@ -163,7 +163,8 @@ class ImportTextWriter {
   // A plain line. So that the reader gets it back as one plain line, CR, LF and Ctrl-Z in
   // it become blanks and a text that begins with "@" gets one blank before it.
   void Line(std::string_view text);
-  // The plain line label + text, without putting the two together first.
+  // The plain line label + text, without putting the two together first. The label is a
+  // text of the program's own: no line ends in it, no "@" in front.
   void Line(std::string_view label, std::string_view text);
   // "@" + key + value, for instance Key("TAX=", "17.50"); CR, LF and Ctrl-Z in the value
   // become blanks.

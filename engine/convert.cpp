@@ -188,7 +188,8 @@ bool FixedPointDigits(double magnitude, int decimals, uint64_t& digits) {
   const int k = 14 - exponent;
   if (k < 0 || k > 22) return false;
   const double product = magnitude * kPowersOfTen[k];
-  const double whole = std::floor(product), fraction = product - whole;
+  // The product is below 10^16 < 2^53: its whole part as an integer is exact.
+  const double whole = static_cast<double>(static_cast<uint64_t>(product)), fraction = product - whole;
   if (fraction > 0.25 && fraction < 0.75) return false;
   const uint64_t mantissa = static_cast<uint64_t>(whole) + (fraction >= 0.75 ? 1 : 0);
   if (mantissa < kWholePowersOfTen[14] || mantissa >= kWholePowersOfTen[15]) return false;
@@ -240,19 +241,17 @@ std::string_view RealToText(double value, int decimals, RealTextRoom& room) {
   if (decimals <= 16 && std::isfinite(value)) {
     if (value == 0) {
       known = true;  // and fixed stays 0
-    } else if (magnitude == std::floor(magnitude)) {
+    } else if (magnitude < 1e15 && static_cast<double>(static_cast<uint64_t>(magnitude)) == magnitude) {
       // A whole number of at most fifteen digits keeps them all; its decimals are zeros.
-      if (magnitude < 1e15) {
-        char* at = room.bytes;
-        if (value < 0) *at++ = '-';
-        at = std::to_chars(at, room.bytes + sizeof room.bytes, static_cast<uint64_t>(magnitude)).ptr;
-        if (decimals > 0) {
-          *at++ = '.';
-          std::memset(at, '0', static_cast<size_t>(decimals));
-          at += decimals;
-        }
-        return std::string_view(room.bytes, static_cast<size_t>(at - room.bytes));
+      char* at = room.bytes;
+      if (value < 0) *at++ = '-';
+      at = std::to_chars(at, room.bytes + sizeof room.bytes, static_cast<uint64_t>(magnitude)).ptr;
+      if (decimals > 0) {
+        *at++ = '.';
+        std::memset(at, '0', static_cast<size_t>(decimals));
+        at += decimals;
       }
+      return std::string_view(room.bytes, static_cast<size_t>(at - room.bytes));
     } else {
       known = FixedPointDigits(magnitude, decimals, fixed);
     }
@@ -268,10 +267,16 @@ std::string_view RealToText(double value, int decimals, RealTextRoom& room) {
   char* at = room.bytes;
   if (value < 0 && fixed != 0) *at++ = '-';
   const size_t zeros = count < least ? least - count : 0;  // leading zeros the digits lack
+  char padded[48];
+  std::memset(padded, '0', zeros);
+  std::memcpy(padded + zeros, digits, count);
   const size_t integerDigits = count + zeros - static_cast<size_t>(decimals);
-  for (size_t i = 0; i < count + zeros; ++i) {
-    if (i == integerDigits) *at++ = '.';
-    *at++ = i < zeros ? '0' : digits[i - zeros];
+  std::memcpy(at, padded, integerDigits);
+  at += integerDigits;
+  if (decimals > 0) {
+    *at++ = '.';
+    std::memcpy(at, padded + integerDigits, static_cast<size_t>(decimals));
+    at += decimals;
   }
   return std::string_view(room.bytes, static_cast<size_t>(at - room.bytes));
 }

@@ -20,6 +20,7 @@
 #include "articles/import.h"
 #include "batch/batchjob.h"
 #include "tests/support/test_support.h"
+#include "tools/article_folder.h"
 
 namespace kade {
 namespace {
@@ -457,6 +458,36 @@ TEST_F(FaultsTest, AFileSizeLimitAndAClosedOutputAreWriteFailures) {
     for (const auto& e : fs::directory_iterator(dir_.path()))
       EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
     fs::remove(File("DBF001.CVT"));
+  }
+}
+
+// Outputs of many buffers are written behind the job: a file-size limit met there is the
+// job's failure all the same, with its sentence, exit code 1 and nothing left.
+TEST_F(FaultsTest, AWriteFailingBehindTheJobIsItsFailure) {
+  if (!test::Exists(test::BinDir() + "/kadeext")) GTEST_SKIP() << "kadeext is not built";
+  {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_.path());
+    MakeArticleTables(4000);  // a listing and an extraction of about 1.6 MB
+    fs::current_path(previous);
+  }
+  const std::string before = test::FolderSnapshot(dir_.path());
+  struct Case {
+    std::vector<std::string> args;
+    const char* program;
+    const char* named;
+  } cases[] = {
+      {{"list"}, "kademgr", "KADELST.TXT"},
+      {{"door", "DBF001.DBF"}, "kadeext", "DBF001"},
+      {{"xarvo", "XARVO.DBF"}, "kadeext", "XARVO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
+    LimitedRun run = RunLimited(dir_.path(), c.program, c.args, 700 * 1024, "file");
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(test::FolderSnapshot(dir_.path()), before);
   }
 }
 
