@@ -197,7 +197,7 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
       out.Line(f.ViewOf(sellPrice));
       f.LoadMemoOf(article);
       int lines = MemoLineCount();
-      for (int i = 1; i <= lines; ++i) out.Line(MemoLineView(i));
+      for (int i = 1; i <= lines; ++i) out.MemoLine(MemoLineView(i));
       keys.storage = f.NumberOf(storage);
       for (int i = 0; i < 5; ++i) keys.transfer[static_cast<size_t>(i)] = f.NumberOf(transfer[i]);
       for (int i = 0; i < 3; ++i) keys.buyPrice[static_cast<size_t>(i)] = f.NumberOf(buyPrice[i]);

@@ -443,6 +443,14 @@ void ImportTextWriter::Line(std::string_view text) {
   Write(line);
 }
 
+void ImportTextWriter::MemoLine(std::string_view line) {
+  if (!line.empty() && line[0] == '@') {
+    Line(line);
+    return;
+  }
+  Write(line);
+}
+
 void ImportTextWriter::Line(std::string_view label, std::string_view text) {
   if (label.empty() || HasLineBreak(text)) {
     Line(std::string(label).append(text));

@@ -163,6 +163,9 @@ class ImportTextWriter {
   // A plain line. So that the reader gets it back as one plain line, CR, LF and Ctrl-Z in
   // it become blanks and a text that begins with "@" gets one blank before it.
   void Line(std::string_view text);
+  // A line of a memo as the memo file gives it. The memo file cuts its lines at CR and LF and
+  // ends the memo at Ctrl-Z, so none is in it: only a leading "@" is mended, as Line does.
+  void MemoLine(std::string_view line);
   // The plain line label + text, without putting the two together first. The label is a
   // text of the program's own: no line ends in it, no "@" in front.
   void Line(std::string_view label, std::string_view text);
