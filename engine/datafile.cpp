@@ -1,6 +1,7 @@
 #include "engine/datafile.h"
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "engine/teardown.h"
@@ -69,14 +70,21 @@ void ReleaseHeldLocks() {
 
 // ---- DataFile ------------------------------------------------------------------------------
 
-// The stretch of the file asked for ahead, and how its reading went (the worker's until it
-// is waited for).
+// The stretches of the file asked for ahead, in file order, each with how its reading went
+// (the worker's until its task is waited for).
 struct DataFile::Ahead {
-  std::vector<uint8_t> bytes;
-  uint32_t at = 0, length = 0;  // in bytes
-  bool asked = false;
-  uint16_t code = 0;
-  uint32_t moved = 0;
+  // Stretches asked for at once: the worker reads them one after the other without waiting
+  // to be woken, and the job finds the next one ready even when the worker is slow to wake.
+  static constexpr std::size_t kStretches = 3;
+  struct Stretch {
+    std::vector<uint8_t> bytes;
+    uint32_t at = 0, length = 0;  // in bytes
+    uint64_t task = 0;
+    uint16_t code = 0;
+    uint32_t moved = 0;
+  };
+  std::deque<std::unique_ptr<Stretch>> asked;
+  std::vector<std::unique_ptr<Stretch>> spare;
   Worker worker;  // last: it ends before what its tasks use
 };
 
@@ -92,29 +100,34 @@ DataFile::DataFile(std::string_view name, uint8_t accessMode) : shared_(accessMo
 void DataFile::DropAhead() {
   if (ahead_ == nullptr) return;
   ahead_->worker.Wait();
-  ahead_->asked = false;
+  while (!ahead_->asked.empty()) {
+    ahead_->spare.push_back(std::move(ahead_->asked.front()));
+    ahead_->asked.pop_front();
+  }
 }
 
 void DataFile::ReadAhead(int32_t position, std::vector<uint8_t>& buffer, uint32_t count) {
   const uint64_t at = uint64_t(position < 0 ? 0 : position) * Unit(), length = uint64_t{count} * Unit();
-  if (!IsOpen() || position < 0 || at + 2 * length > 0xFFFFFFFFull) {
+  if (!IsOpen() || position < 0 || length == 0 || at + 2 * length > 0xFFFFFFFFull) {
     buffer.resize(length);
     Read(position, buffer.data(), count);  // reports what is wrong
     return;
   }
   WriteGathered();  // a read sees every byte written before it
-  Ahead* ahead = ahead_.get();
   bool taken = false;
-  if (ahead != nullptr && ahead->asked && ahead->at == at && ahead->length == length) {
-    ahead->worker.Wait();
-    ahead->asked = false;
-    if (ahead->code == dos::kOk && ahead->moved == length) {
-      buffer.swap(ahead->bytes);
+  if (ahead_ != nullptr && !ahead_->asked.empty() && ahead_->asked.front()->at == at &&
+      ahead_->asked.front()->length == length) {
+    std::unique_ptr<Ahead::Stretch> first = std::move(ahead_->asked.front());
+    ahead_->asked.pop_front();
+    ahead_->worker.WaitFor(first->task);
+    if (first->code == dos::kOk && first->moved == length) {
+      buffer.swap(first->bytes);
       bytesMoved_ = static_cast<uint32_t>(length);
       lastResult_ = dos::kOk;
       position_ = static_cast<uint32_t>(position) + count;
       taken = true;
     }
+    ahead_->spare.push_back(std::move(first));
   }
   if (!taken) {
     DropAhead();
@@ -123,14 +136,26 @@ void DataFile::ReadAhead(int32_t position, std::vector<uint8_t>& buffer, uint32_
     // At the end of the file (or after a failure) there is nothing to read ahead.
     if (lastResult_ != dos::kOk || bytesMoved_ != length) return;
   }
-  if (ahead == nullptr) ahead = (ahead_ = std::make_unique<Ahead>()).get();
-  ahead->at = static_cast<uint32_t>(at + length);
-  ahead->length = static_cast<uint32_t>(length);
-  ahead->bytes.resize(length);
-  ahead->asked = true;
+  if (ahead_ == nullptr) ahead_ = std::make_unique<Ahead>();
+  Ahead& ahead = *ahead_;
+  uint64_t next = ahead.asked.empty() ? at + length : uint64_t{ahead.asked.back()->at} + length;
   const int handle = handle_;
-  ahead->worker.Post(
-      [ahead, handle] { ahead->code = dos::PeekAt(handle, ahead->at, ahead->bytes.data(), ahead->length, ahead->moved); });
+  while (ahead.asked.size() < Ahead::kStretches && next + length <= 0xFFFFFFFFull) {
+    std::unique_ptr<Ahead::Stretch> stretch;
+    if (ahead.spare.empty()) {
+      stretch = std::make_unique<Ahead::Stretch>();
+    } else {
+      stretch = std::move(ahead.spare.back());
+      ahead.spare.pop_back();
+    }
+    Ahead::Stretch* s = stretch.get();
+    s->at = static_cast<uint32_t>(next);
+    s->length = static_cast<uint32_t>(length);
+    s->bytes.resize(length);
+    s->task = ahead.worker.Post([s, handle] { s->code = dos::PeekAt(handle, s->at, s->bytes.data(), s->length, s->moved); });
+    ahead.asked.push_back(std::move(stretch));
+    next += length;
+  }
 }
 
 DataFile::~DataFile() noexcept(false) {

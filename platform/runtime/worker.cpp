@@ -29,21 +29,29 @@ Worker::~Worker() {
   if (thread_.joinable()) thread_.join();
 }
 
-void Worker::Post(std::function<void()> task, std::size_t most) {
+uint64_t Worker::Post(std::function<void()> task, std::size_t most) {
   if (!thread_.joinable()) {
     task();
-    return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = ++given_;
+    return given_;
   }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return pending_ < most; });
   tasks_.push_back(std::move(task));
   ++pending_;
   changed_.notify_all();
+  return ++given_;
 }
 
 void Worker::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return pending_ == 0; });
+}
+
+void Worker::WaitFor(uint64_t task) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return done_ >= task; });
 }
 
 void Worker::Run() {
@@ -57,6 +65,7 @@ void Worker::Run() {
     task();
     lock.lock();
     --pending_;
+    ++done_;
     changed_.notify_all();
   }
 }

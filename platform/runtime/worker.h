@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -22,11 +23,14 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  // Queues the task, which must not throw. First waits while `most` tasks are waiting or running, so a job that
-  // hands over faster than the tasks run holds no more than that many.
-  void Post(std::function<void()> task, std::size_t most = SIZE_MAX);
+  // Queues the task, which must not throw, and returns its number (1 for the first). First
+  // waits while `most` tasks are waiting or running, so a job that hands over faster than
+  // the tasks run holds no more than that many.
+  uint64_t Post(std::function<void()> task, std::size_t most = SIZE_MAX);
   // Waits until every task given has run.
   void Wait();
+  // Waits until the task numbered `task`, and so every one before it, has run.
+  void WaitFor(uint64_t task);
 
  private:
   void Run();
@@ -35,6 +39,7 @@ class Worker {
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;
   std::size_t pending_ = 0;  // queued or running
+  uint64_t given_ = 0, done_ = 0;
   bool stop_ = false;
   std::thread thread_;
 };
