@@ -697,13 +697,18 @@ uint8_t HandleMode(int handle) {
   return it == Modes().end() ? 0 : it->second;
 }
 
-uint16_t Read(int handle, void* buffer, uint32_t count, uint32_t& moved) {
+namespace {
+
+// Reads count bytes through readSome(to, bytes, done) (one read call of the host), to the end
+// of the file at most, as DOS reads: a short read is no error.
+template <typename ReadSome>
+uint16_t ReadFully(int handle, void* buffer, uint32_t count, uint32_t& moved, ReadSome readSome) {
   moved = 0;
   if (!KnownHandle(handle)) return kInvalidHandle;
   if ((HandleMode(handle) & 0x07) == 1) return kAccessDenied;
   auto* p = static_cast<char*>(buffer);
   while (moved < count) {
-    ssize_t n = ::read(handle, p + moved, count - moved);
+    ssize_t n = readSome(p + moved, count - moved, moved);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno == EIO ? kReadFault : ErrnoToDos(errno);
@@ -712,6 +717,13 @@ uint16_t Read(int handle, void* buffer, uint32_t count, uint32_t& moved) {
     moved += static_cast<uint32_t>(n);
   }
   return kOk;
+}
+
+}  // namespace
+
+uint16_t Read(int handle, void* buffer, uint32_t count, uint32_t& moved) {
+  return ReadFully(handle, buffer, count, moved,
+                   [handle](char* to, uint32_t bytes, uint32_t) { return ::read(handle, to, bytes); });
 }
 
 uint16_t Write(int handle, const void* buffer, uint32_t count, uint32_t& moved) {
@@ -748,20 +760,9 @@ uint16_t ReadAt(int handle, uint32_t position, void* buffer, uint32_t count, uin
 }
 
 uint16_t PeekAt(int handle, uint32_t position, void* buffer, uint32_t count, uint32_t& moved) {
-  moved = 0;
-  if (!KnownHandle(handle)) return kInvalidHandle;
-  if ((HandleMode(handle) & 0x07) == 1) return kAccessDenied;
-  auto* p = static_cast<char*>(buffer);
-  while (moved < count) {
-    ssize_t n = ::pread(handle, p + moved, count - moved, static_cast<off_t>(position) + moved);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EIO ? kReadFault : ErrnoToDos(errno);
-    }
-    if (n == 0) break;
-    moved += static_cast<uint32_t>(n);
-  }
-  return kOk;
+  return ReadFully(handle, buffer, count, moved, [handle, position](char* to, uint32_t bytes, uint32_t done) {
+    return ::pread(handle, to, bytes, static_cast<off_t>(position) + done);
+  });
 }
 
 uint16_t WriteAt(int handle, uint32_t position, const void* buffer, uint32_t count, uint32_t& moved) {
