@@ -55,7 +55,7 @@ class AtomicFile {
   uint16_t Write(const void* data, std::size_t count) {
     // Most writes (a line) just go into the buffer.
     if (error_ != 0 || handle_ == 0 || count >= kBufferSize - used_) return WriteThrough(data, count);
-    std::memcpy(buffer_.get() + used_, data, count);
+    if (count != 0) std::memcpy(buffer_.get() + used_, data, count);  // an empty view may have no data
     used_ += count;
     size_ += static_cast<uint32_t>(count);
     return 0;
