@@ -24,6 +24,26 @@ class E2eFrame : public ::testing::Test {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     ASSERT_TRUE(Exists(Manager()));
   }
+  // The demo door folder C:\KADE with its KADE.CFG, whose log file C:\RA\LOG\BBS.LOG holds
+  // log; returns the folder standing for drive C.
+  std::string DoorWithLog(const std::string& log) {
+    const std::string c = root_.File("c");
+    fs::create_directories(c + "/kade");
+    fs::create_directories(c + "/ra/log");
+    WriteFile(c + "/kade/KADE.CFG", ReadFile(SourceDir() + "/demo/door/KADE.CFG"));
+    WriteFile(c + "/kade/KADEMGR.TVR", ReadFile(BinDir() + "/KADEMGR.TVR"));
+    WriteFile(c + "/ra/log/BBS.LOG", log);
+    return c;
+  }
+  // Past the about box, the Configure menu and its View BBS log item.
+  static void OpenLogViewer(TmuxSession& s) {
+    ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+    s.Keys("Enter");
+    ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+    s.Keys("M-c");
+    ASSERT_TRUE(s.WaitFor("View BBS log")) << s.Screen();
+    s.Keys("v");
+  }
   TempDir root_;
 };
 
@@ -125,21 +145,10 @@ TEST_F(E2eFrame, AMenuRedrawnByItsChangesLooksAsDrawnWhole) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
-// The demo door folder C:\KADE with its KADE.CFG, whose log file is C:\RA\LOG\BBS.LOG.
 TEST_F(E2eFrame, DemoLogViewerScrollsWithKeysAndTheWheel) {
-  const std::string c = root_.File("c");
-  fs::create_directories(c + "/kade");
-  fs::create_directories(c + "/ra/log");
-  WriteFile(c + "/kade/KADE.CFG", ReadFile(SourceDir() + "/demo/door/KADE.CFG"));
-  WriteFile(c + "/kade/KADEMGR.TVR", ReadFile(BinDir() + "/KADEMGR.TVR"));
-  WriteFile(c + "/ra/log/BBS.LOG", ReadFile(SourceDir() + "/demo/log/BBS.LOG"));
+  const std::string c = DoorWithLog(ReadFile(SourceDir() + "/demo/log/BBS.LOG"));
   TmuxSession s(c + "/kade", "KADE_DRIVES='C=" + c + "' " + Manager());
-  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
-  s.Keys("Enter");
-  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("M-c");
-  ASSERT_TRUE(s.WaitFor("View BBS log")) << s.Screen();
-  s.Keys("v");
+  ASSERT_NO_FATAL_FAILURE(OpenLogViewer(s));
   ASSERT_TRUE(s.WaitFor("Piet Bakker on-line")) << s.Screen();
   EXPECT_NE(s.Screen().find("c:\\ra\\log\\bbs.log"), std::string::npos) << "titled with the path\n" << s.Screen();
   EXPECT_EQ(s.Screen().find("Last called on 02-Nov-26"), std::string::npos);  // line 14
@@ -166,24 +175,14 @@ TEST_F(E2eFrame, DemoLogViewerScrollsWithKeysAndTheWheel) {
 // Ctrl-F finds a text far down a log, a line the BBS appends shows by itself at the end,
 // and after the log is cut and written anew Ctrl-PgUp shows its new first lines.
 TEST_F(E2eFrame, LogViewerFindsTextAndFollowsTheBbs) {
-  const std::string c = root_.File("c");
-  fs::create_directories(c + "/kade");
-  fs::create_directories(c + "/ra/log");
-  WriteFile(c + "/kade/KADE.CFG", ReadFile(SourceDir() + "/demo/door/KADE.CFG"));
-  WriteFile(c + "/kade/KADEMGR.TVR", ReadFile(BinDir() + "/KADEMGR.TVR"));
   std::string log;
   for (int i = 0; i < 200000; ++i)
     log += "> NODE " + std::to_string(i % 8 + 1) + " entry " + std::to_string(i) + (i == 150000 ? " Sysop paged" : "") +
            "\r\n";
+  const std::string c = DoorWithLog(log);
   const std::string path = c + "/ra/log/BBS.LOG";
-  WriteFile(path, log);
   TmuxSession s(c + "/kade", "KADE_DRIVES='C=" + c + "' " + Manager());
-  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
-  s.Keys("Enter");
-  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
-  s.Keys("M-c");
-  ASSERT_TRUE(s.WaitFor("View BBS log")) << s.Screen();
-  s.Keys("v");
+  ASSERT_NO_FATAL_FAILURE(OpenLogViewer(s));
   ASSERT_TRUE(s.WaitFor("entry 0 ")) << s.Screen();
   EXPECT_TRUE(s.WaitFor("Ctrl-F Find")) << "the status line names the keys\n" << s.Screen();
   s.Keys("C-f");
