@@ -3,7 +3,7 @@
 // end), the whole count the viewer does in the background, a search for a text in the
 // middle, and what the viewer keeps in memory. The log is generated once into the
 // temporary folder (KADE_BENCH_LOG names another file to use). The same log beside less
-// in tmux, as a sysop sees it: bench/logviewer_vs_less.sh.
+// in tmux, as a sysop sees it: bench/logviewer_vs_less.py.
 //
 // Counters: "index_kb", the bytes the line index and the block cache hold; "rss_growth_kb",
 // how much the peak resident size of the process grew while counting (the file is never
