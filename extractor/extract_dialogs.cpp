@@ -94,7 +94,6 @@ void TExtractDialog::RunJob() {
     // whole reason in an error box, the short result on the message rows.
     failed_ = true;
     failure_ = "Not extracted: " + JobErrorText(refused.code());
-    failureDetail_.clear();
     ShowRefusal(refused.sentence());
   } catch (RunError& error) {
     // A file that cannot be extracted ends the program through the run-time error handling
@@ -119,13 +118,10 @@ void TExtractDialog::ShowResult() {
   rows.Clear(kRowNote, kJobBlack);
   rows.Clear(kRowCreated, kJobBlack);
   if (failed_) {
-    // The failure on row 9, or on rows 9 and 10 when it is long; its explanation on the
-    // next free row (10, else 12).
+    // The failure on row 9, or on rows 9 and 10 when it is long.
     const std::vector<std::string> failure = InRows(failure_);
     rows.Put(kRowCreated, kJobBlack, failure[0]);
     if (failure.size() > 1) rows.Put(kRowNote, kJobBlack, failure[1]);
-    if (!failureDetail_.empty())
-      rows.Put(failure.size() > 1 ? kRowKeys : kRowNote, kJobBlack, InRows(failureDetail_)[0]);
     rows.Show(kRowFinished, kJobBlack, "Nothing written.  Press a key.....");
     return;
   }

@@ -1,9 +1,10 @@
 // The extractor's two job dialogs: DoorExtractDialog and XarvoExtractDialog show the chosen
 // file (SelectedFile) and ask for confirmation; OK writes NAME.CVT into the current
 // directory through the extraction jobs (articles/extract.h), counting the records on the
-// screen, and shows the created file (CreatedFile) or, when the table could not be
-// extracted, why; nothing is written then and the program goes on. Help stays refused
-// from the result until the dialog is destroyed (HelpAllowedExt).
+// screen, and shows the created file (CreatedFile). A table whose import was stopped
+// half-way is refused with its reason, nothing written, and the program goes on; any other
+// failure ends the program through the run-time error handling. Help stays refused from
+// the result until the dialog is destroyed (HelpAllowedExt).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class TExtractDialog : public TJobDialog {
   std::string fieldNote_;
   ExtractResult result_;
   bool failed_ = false;
-  std::string failure_, failureDetail_;
+  std::string failure_;
 };
 
 class DoorExtractDialog : public TExtractDialog {
