@@ -134,6 +134,8 @@ void ImportDialog::RunJob() {
                                      : "importing " + table + ".TXT into " + table + ".DBF");
     throw;
   }
+  // Every note, whole, goes into the notes file, which the result names.
+  if (!notes.empty()) WriteNotesFile();
 }
 
 void ImportDialog::ClearMessageRows() {
@@ -171,9 +173,8 @@ void ImportDialog::ShowResult() {
   if (first == lines.end()) first = lines.begin();
   if (lines.empty()) rows.Clear(kCountRow, kJobBlack);
   else rows.Show(kCountRow, kJobBlue, Fit(*first));
-  // Every note, whole, goes into the notes file, which row 13 names.
+  // Row 13 names the notes file.
   if (notes.empty()) return;
-  WriteNotesFile();
   const std::string count = std::to_string(notes.size()) + (notes.size() == 1 ? " note" : " notes");
   rows.Show(kNotesFileRow, kJobBlue,
             notesFileError == 0 ? count + Str(res::NotesFileText)
