@@ -1,7 +1,6 @@
 #include "manager/logfind_dialog.h"
 
-#include <vector>
-
+#include "manager/dialog_record.h"
 #include "manager/logviewer.h"
 #include "manager/resources.h"
 #include "tv/app.h"
@@ -32,12 +31,10 @@ TDialog* MakeLogFindDialog() {
 }  // namespace
 
 bool RunLogFindDialog(std::string& text) {
-  std::vector<uint8_t> field(static_cast<size_t>(kLogFindLength) + 1, 0);
-  const size_t n = std::min(text.size(), static_cast<size_t>(kLogFindLength));
-  field[0] = static_cast<uint8_t>(n);
-  std::copy(text.begin(), text.begin() + static_cast<long>(n), field.begin() + 1);
-  if (TProgram::application->ExecuteDialog(MakeLogFindDialog(), field.data()) == cmCancel) return false;
-  text.assign(reinterpret_cast<const char*>(field.data() + 1), field[0]);
+  DialogRecord record;
+  record.AddText(text, kLogFindLength);
+  if (TProgram::application->ExecuteDialog(MakeLogFindDialog(), record.Data()) == cmCancel) return false;
+  text = record.Text(0);
   return !text.empty();
 }
 

@@ -30,7 +30,7 @@ class E2eFrame : public ::testing::Test {
     const std::string c = root_.File("c");
     fs::create_directories(c + "/kade");
     fs::create_directories(c + "/ra/log");
-    WriteFile(c + "/kade/KADE.CFG", ReadFile(SourceDir() + "/demo/door/KADE.CFG"));
+    WriteDoorConfig(c + "/kade");
     WriteFile(c + "/kade/KADEMGR.TVR", ReadFile(BinDir() + "/KADEMGR.TVR"));
     WriteFile(c + "/ra/log/BBS.LOG", log);
     return c;
