@@ -64,7 +64,7 @@ void MemoFile::Error(uint16_t code, uint16_t context) {
 
 void MemoFile::Close() {
   ForgetLines();
-  aheadFirst_ = -1;
+  ForgetHeld();
   // The file is closed even when the held header cannot be written; that failure is passed on.
   std::exception_ptr failed;
   try {
@@ -84,7 +84,7 @@ uint16_t MemoFile::Commit() {
 }
 
 void MemoFile::Write(int32_t position, const void* buffer, uint32_t count) {
-  aheadFirst_ = -1;
+  ForgetHeld();
   // A write over block 0 from outside replaces a header held in memory.
   if (count > 0 && (position == 0 || (position == -1 && Position() == 0))) headerHeld_ = headerDirty_ = false;
   DataFile::Write(position, buffer, count);
@@ -92,22 +92,24 @@ void MemoFile::Write(int32_t position, const void* buffer, uint32_t count) {
 
 void MemoFile::Open() {
   Reset(kBlockSize);
-  aheadFirst_ = -1;
+  ForgetHeld();
   headerHeld_ = headerDirty_ = false;
   if (IsOpen()) state_ = kOpen;
 }
 
 void MemoFile::SetReadAhead(bool on) {
   KeepLoadedLines();
-  aheadFirst_ = -1;
-  aheadBytes_ = 0;
+  ForgetHeld();
   if (on == readAhead_) return;
   readAhead_ = on;
   if (on) {
     ahead_.assign(size_t{kReadAheadBlocks} * kBlockSize, 0);
+    aside_.assign(size_t{kAsideBlocks} * kBlockSize, 0);
   } else {
     ahead_.clear();
     ahead_.shrink_to_fit();
+    aside_.clear();
+    aside_.shrink_to_fit();
   }
 }
 
@@ -190,16 +192,32 @@ uint32_t MemoFile::FetchBlock(int64_t n, const uint8_t*& data, bool useAhead) {
     return headerGot_;
   }
   if (useAhead && readAhead_ && n > 0) {
-    if (aheadFirst_ < 0 || n < aheadFirst_ || uint64_t(n - aheadFirst_ + 1) * kBlockSize > aheadBytes_) {
-      aheadFirst_ = -1;
-      ReadAhead(static_cast<int32_t>(n), ahead_, kReadAheadBlocks);
-      aheadBytes_ = BytesMoved();
-      if (aheadBytes_ == 0) return 0;
-      aheadFirst_ = n;
+    // Blocks read ahead only where the file is walked in order: a memo elsewhere is read a
+    // few blocks at a time, so a table whose memos are not in record order does not read
+    // (and read ahead) a stretch for every memo.
+    Block* buffer = &ahead_;
+    Held* held = &aheadHeld_;
+    if (!aheadHeld_.Holds(n)) {
+      const bool inOrder = aheadHeld_.first < 0 || aheadHeld_.Followed(n) || asideHeld_.Followed(n);
+      if (inOrder) {
+        aheadHeld_ = asideHeld_ = Held{};
+        ReadAhead(static_cast<int32_t>(n), ahead_, kReadAheadBlocks);
+        if (BytesMoved() == 0) return 0;
+        aheadHeld_ = {n, BytesMoved()};
+      } else {
+        buffer = &aside_;
+        held = &asideHeld_;
+        if (!asideHeld_.Holds(n)) {
+          asideHeld_ = Held{};
+          Read(static_cast<int32_t>(n), aside_.data(), kAsideBlocks);
+          if (BytesMoved() == 0) return 0;
+          asideHeld_ = {n, BytesMoved()};
+        }
+      }
     }
-    auto offset = static_cast<uint32_t>(n - aheadFirst_) * kBlockSize;
-    data = ahead_.data() + offset;
-    return std::min(kBlockSize, aheadBytes_ - offset);
+    auto offset = static_cast<uint32_t>(n - held->first) * kBlockSize;
+    data = buffer->data() + offset;
+    return std::min(kBlockSize, held->bytes - offset);
   }
   block_.resize(kBlockSize);
   Read(static_cast<int32_t>(n), block_.data(), 1);
@@ -209,8 +227,9 @@ uint32_t MemoFile::FetchBlock(int64_t n, const uint8_t*& data, bool useAhead) {
 
 uint64_t MemoFile::KnownEnd(int64_t n, uint32_t got) const {
   uint64_t end = uint64_t(n) * kBlockSize + got;
-  if (readAhead_ && aheadFirst_ >= 0 && n >= aheadFirst_) {
-    end = std::max<uint64_t>(end, uint64_t(aheadFirst_) * kBlockSize + aheadBytes_);
+  // Every block read is in the file, so the end of any of them is a bound on its size.
+  for (const Held& held : {aheadHeld_, asideHeld_}) {
+    if (held.first >= 0) end = std::max<uint64_t>(end, uint64_t(held.first) * kBlockSize + held.bytes);
   }
   return end;
 }

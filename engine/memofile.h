@@ -42,8 +42,10 @@ class MemoFile : public DataFile {
 
   enum State : uint8_t { kNoFile = 0, kClosed = 1, kOpen = 2 };
 
-  // Blocks read at once while the read-ahead is on (131072 bytes).
+  // Blocks read at once while the read-ahead is on (262144 bytes).
   static constexpr uint32_t kReadAheadBlocks = 512;
+  // Blocks read at once for a memo away from the read-ahead (4096 bytes).
+  static constexpr uint32_t kAsideBlocks = 8;
 
   // tableName: the table's name without extension (".DBT" is appended); version: the
   // table's version byte, 0x8B for the second layout, anything else the first. A missing
@@ -63,10 +65,14 @@ class MemoFile : public DataFile {
   void Write(int32_t position, const void* buffer, uint32_t count) override;
 
   // The read-ahead for reading memos in file order (the table turns it on with its read
-  // cache): a block that is not in the read-ahead brings in kReadAheadBlocks blocks from it
-  // in one read, and the memos that follow are loaded from there without a file access.
-  // Like the table's read cache it may hold what another program has changed since; this
-  // object's own writes empty it. Off at construction.
+  // cache): the first block asked for, and one just past the blocks read, bring in
+  // kReadAheadBlocks blocks from it in one read while the file's next stretches are read
+  // ahead, and the memos that follow are loaded from there without a file access. A memo
+  // elsewhere (in a table whose memos are not in record order) is read kAsideBlocks blocks
+  // at a time beside it, and the read-ahead stays for the memos that come back to it; one
+  // just past those blocks moves the read-ahead there. Like the table's read cache it may
+  // hold what another program has changed since; this object's own writes empty it. Off
+  // at construction.
   void SetReadAhead(bool on);
   bool ReadAheadOn() const { return readAhead_; }
 
@@ -123,6 +129,8 @@ class MemoFile : public DataFile {
   // beyond them is valid). A private file's block 0 comes from memory; with useAhead (Load
   // only: what Save reads must be fresh) and the read-ahead on, through the read-ahead.
   uint32_t FetchBlock(int64_t n, const uint8_t*& data, bool useAhead);
+  // Forgets what the read-ahead and the blocks beside it hold.
+  void ForgetHeld() { aheadHeld_ = asideHeld_ = Held{}; }
   // Reads block n into a 512-byte buffer (zero beyond what the file holds); returns the
   // bytes the file gave.
   uint32_t ReadBlock(int64_t n, Block& block);
@@ -181,9 +189,21 @@ class MemoFile : public DataFile {
   std::string line_;  // a line being assembled by the scan
   Block block_;       // a block read without the read-ahead
   bool readAhead_ = false;
-  Block ahead_;              // the read-ahead: blocks from aheadFirst_ on
-  int64_t aheadFirst_ = -1;  // -1: empty
-  uint32_t aheadBytes_ = 0;  // bytes the last fill brought
+  // Blocks of the file held in a buffer: `bytes` of them from block `first` on.
+  struct Held {
+    int64_t first = -1;  // -1: none
+    uint32_t bytes = 0;
+    bool Holds(int64_t n) const { return first >= 0 && n >= first && uint64_t(n - first + 1) * kBlockSize <= bytes; }
+    // n lies just past the blocks held: the file is walked in order.
+    bool Followed(int64_t n) const {
+      const int64_t end = first + bytes / kBlockSize;
+      return first >= 0 && n >= end && n < end + kAsideBlocks;
+    }
+  };
+  Block ahead_;  // the read-ahead
+  Held aheadHeld_;
+  Block aside_;  // blocks of a memo away from the read-ahead
+  Held asideHeld_;
   bool private_ = false;
   bool headerHeld_ = false;   // private: block 0 is in header_
   bool headerDirty_ = false;  // private: header_ differs from the file's block 0

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "engine/engine_errors.h"
@@ -285,6 +286,46 @@ TEST_F(MemoFileTest, LoadFollowsTheByteRulesWithAndWithoutTheReadAhead) {
     }
     EXPECT_TRUE(m.errors.empty());
   }
+}
+
+// Memos of 1 to 20 blocks over more than two read-ahead stretches, loaded in file order, in
+// file order with jumps to memos far away (a table whose edited memos went to the end), in
+// reverse and shuffled: with the read-ahead every load gives what it gives without.
+TEST_F(MemoFileTest, ReadAheadGivesTheSameMemosInAnyOrder) {
+  std::mt19937 rng(11);
+  std::string file = Block(Le32(1) + std::string(4, '\0') + "M");
+  std::vector<int32_t> firsts;
+  while (file.size() / 512 < 3 * MemoFile::kReadAheadBlocks) {
+    firsts.push_back(int32_t(file.size() / 512));
+    const size_t blocks = rng() % 10 == 0 ? 20 : 1 + rng() % 2;
+    std::string text;
+    while (text.size() + 2 < blocks * 512 - 40) text += rng() % 8 == 0 ? "\x0D\x0A" : "word ";
+    std::string memo = text + "\x1A\x1A";
+    memo.resize(blocks * 512, '\0');
+    file += memo;
+  }
+  WriteFile(dir.File("M.DBT"), file);
+  RecordingMemo m("M", 0x83);
+  auto load = [&](int32_t first) {
+    m.memo.Load(first);
+    return std::make_pair(m.Lines(), m.memo.BlockCount());
+  };
+  std::map<int32_t, std::pair<std::vector<std::string>, int>> expected;
+  for (int32_t first : firsts) expected[first] = load(first);
+
+  std::vector<int32_t> jumps = firsts;
+  for (size_t i = 5; i < jumps.size(); i += 10) jumps[i] = firsts[firsts.size() - 1 - i / 10];
+  std::vector<int32_t> reversed(firsts.rbegin(), firsts.rend());
+  std::vector<int32_t> shuffled = firsts;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  const std::pair<const char*, const std::vector<int32_t>*> orders[] = {
+      {"in order", &firsts}, {"with jumps", &jumps}, {"reversed", &reversed}, {"shuffled", &shuffled}};
+  for (const auto& [name, order] : orders) {
+    m.memo.SetReadAhead(false);
+    m.memo.SetReadAhead(true);
+    for (int32_t first : *order) ASSERT_EQ(load(first), expected[first]) << name << ", memo at " << first;
+  }
+  EXPECT_TRUE(m.errors.empty());
 }
 
 TEST_F(MemoFileTest, ReadAheadSeesTheMemoFilesOwnWritesAndItsEnd) {
