@@ -1,7 +1,8 @@
 // The article jobs as a sysop runs them, whole processes (`kademgr list`, `kadeext door`,
-// `kadeext xarvo`) on a table of 100,000 records with 5-line memos, each measured in the
-// same run beside the floor: the least any program can do for the same job, which is to
-// read the table's files, write an output file of the same size and flush it to disk.
+// `kadeext xarvo`) on a table of 100,000 records with 5-line memos (and the door extraction
+// once more with the records' memos in no order), each measured in the same run beside the
+// floor: the least any program can do for the same job, which is to read the table's
+// files, write an output file of the same size and flush it to disk.
 //
 // Runs alternate (ours, floor, ours, ...) and the medians of 7 of each are reported: the
 // wall seconds of both, the CPU seconds of ours and their ratio. The files are in the page
@@ -17,6 +18,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,27 @@ int Records() {
   return r != nullptr ? std::max(1, std::atoi(r)) : 100000;
 }
 
+// SHUFFLED/DBF001.DBF: the same table with its records' memos in no order, as in a table
+// whose memos were written in another order than its records.
+void ShuffledMemos(const fs::path& folder) {
+  fs::create_directories(folder / "SHUFFLED");
+  fs::copy_file(folder / "DBF001.DBT", folder / "SHUFFLED" / "DBF001.DBT");
+  std::ifstream in(folder / "DBF001.DBF", std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return size_t(uint8_t(b[at])) | size_t(uint8_t(b[at + 1])) << 8; };
+  const size_t records = u16(4) | u16(6) << 16, header = u16(8), length = u16(10);
+  size_t memoAt = 1, memoLength = 0;
+  for (size_t f = 32; b[f] != '\x0D' && memoLength == 0; f += 32) {
+    if (b[f + 11] == 'M') memoLength = uint8_t(b[f + 16]);
+    else memoAt += uint8_t(b[f + 16]);
+  }
+  std::vector<std::string> pointers;
+  for (size_t r = 0; r < records; ++r) pointers.push_back(b.substr(header + r * length + memoAt, memoLength));
+  std::shuffle(pointers.begin(), pointers.end(), std::mt19937(1));
+  for (size_t r = 0; r < records; ++r) b.replace(header + r * length + memoAt, memoLength, pointers[r]);
+  std::ofstream(folder / "SHUFFLED" / "DBF001.DBF", std::ios::binary) << b;
+}
+
 const fs::path& Folder() {
   static const fs::path dir = [] {
     fs::path d = fs::temp_directory_path() / ("kadejobs-" + std::to_string(getpid()));
@@ -47,6 +72,7 @@ const fs::path& Folder() {
     fs::current_path(d);
     kade::MakeArticleTables(Records());
     fs::current_path(previous);
+    ShuffledMemos(d);
     return d;
   }();
   return dir;
@@ -142,11 +168,16 @@ void List(benchmark::State& state) { Paired(state, "kademgr", {"list"}, {"DBF001
 void ExtractDoor(benchmark::State& state) {
   Paired(state, "kadeext", {"door", "DBF001.DBF"}, {"DBF001.DBF", "DBF001.DBT"}, "DBF001.CVT");
 }
+void ExtractDoorMemosInNoOrder(benchmark::State& state) {
+  Paired(state, "kadeext", {"door", "SHUFFLED/DBF001.DBF"}, {"SHUFFLED/DBF001.DBF", "SHUFFLED/DBF001.DBT"},
+         "DBF001.CVT");
+}
 void ExtractXarvo(benchmark::State& state) {
   Paired(state, "kadeext", {"xarvo", "XARVO.DBF"}, {"XARVO.DBF"}, "XARVO.CVT");
 }
 BENCHMARK(List)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractDoor)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractDoorMemosInNoOrder)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractXarvo)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
