@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -70,7 +71,10 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 
 // Removes the temporary files of `base` in `folder` that runs now gone left behind. Only
 // regular files are looked at, never through a link; one that cannot be opened or locked
-// is left, its run may still be writing it.
+// is left, its run may still be writing it, and so is one changed in the last seconds: its
+// run may have made it and not yet taken its lock.
+constexpr std::chrono::seconds kYoungTemporary{10};
+
 void RemoveAbandonedTemporaries(const std::string& folder, const std::string& base) {
   const std::string prefix = base + ".~";
   std::error_code ec;
@@ -83,6 +87,8 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& ba
   for (const std::string& path : found) {
     dos::FileHandle file;
     if (file.Open(path, 0x00, dos::Links::kRefuse) != 0) continue;
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec || std::filesystem::file_time_type::clock::now() - changed < kYoungTemporary) continue;
     if (dos::LockRegion(file.get(), kOwnerByte, 1) == 0 && dos::IsSameFile(path, file.get())) dos::Erase(path);
   }
 }
@@ -123,7 +129,8 @@ class AtomicFile::Behind {
   }
 
  private:
-  // Writes waiting or running at once; the buffers are those and the one being filled.
+  // Writes waiting or running at once. A buffer is given back only once its write is done,
+  // so there is one more than those (besides the one the writer fills).
   static constexpr std::size_t kOnTheirWay = 2, kBuffers = kOnTheirWay + 1;
 
   void WriteOut(const char* bytes, uint32_t count) {
@@ -307,7 +314,7 @@ uint16_t AtomicFile::Commit() {
   temp_.clear();
   code = dos::Close(handle_);
   handle_ = 0;
-  return CheckIo(code);
+  return Raise(code);
 }
 
 uint16_t ReadWholeFile(std::string_view name, std::string& bytes, uint32_t limit) {

@@ -69,9 +69,10 @@ class AtomicFile {
   // of Commit, with the same code.
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
-  // Flushes the buffer, forces the data to disk, closes the temporary file and renames it
-  // over the target. Returns 0 or a DOS code; on failure the temporary file is gone and the
-  // target is as it was.
+  // Flushes the buffer, forces the data to disk, renames the temporary file over the target
+  // and closes it. Returns 0 or a DOS code; on a failure up to the rename the temporary file
+  // is gone and the target is as it was (a failure of the last close, the data on disk and
+  // renamed already, is reported all the same).
   uint16_t Commit();
 
   // Drops everything written so far and removes the temporary file; the target is untouched.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -202,11 +203,16 @@ TEST_F(AtomicFileTest, FailingWriteLeavesTheTargetAndNoTemporaryFile) {
 }
 
 // A temporary of a killed run (nobody holds its lock) goes with the next write of the
-// same file; one whose writer still works, one of another file and a link stay.
+// same file; one whose writer still works, one just made (its writer may not have locked it
+// yet), one of another file and a link stay.
 TEST_F(AtomicFileTest, TemporariesOfRunsThatAreGoneAreRemovedByTheNextWriter) {
   WriteFile(dir_.File("KADELST.TXT"), "old");
   WriteFile(dir_.File("KADELST.TXT.~1A2B1"), "killed");
   WriteFile(dir_.File("kadelst.txt.~1A2B2"), "killed, other case");
+  for (const char* name : {"KADELST.TXT.~1A2B1", "kadelst.txt.~1A2B2"})
+    std::filesystem::last_write_time(dir_.File(name),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+  WriteFile(dir_.File("KADELST.TXT.~1A2B6"), "just made");
   WriteFile(dir_.File("KADE.CFG.~1A2B3"), "another file's");
   WriteFile(dir_.File("elsewhere"), "linked");
   std::filesystem::create_symlink(dir_.File("elsewhere"), dir_.File("KADELST.TXT.~1A2B4"));
@@ -218,8 +224,8 @@ TEST_F(AtomicFileTest, TemporariesOfRunsThatAreGoneAreRemovedByTheNextWriter) {
   AtomicFile file("KADELST.TXT");
   ASSERT_EQ(file.Write("new"), 0);
   ASSERT_EQ(file.Commit(), 0);
-  EXPECT_EQ(FolderNames(dir_.path()),
-            (Names{"KADE.CFG.~1A2B3", "KADELST.TXT", "KADELST.TXT.~1A2B4", "KADELST.TXT.~1A2B5", "elsewhere"}));
+  EXPECT_EQ(FolderNames(dir_.path()), (Names{"KADE.CFG.~1A2B3", "KADELST.TXT", "KADELST.TXT.~1A2B4",
+                                             "KADELST.TXT.~1A2B5", "KADELST.TXT.~1A2B6", "elsewhere"}));
   EXPECT_EQ(ReadFile(dir_.File("elsewhere")), "linked");
   dos::Close(writer);
 }
