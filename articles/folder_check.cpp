@@ -10,6 +10,7 @@
 #include "articles/layout.h"
 #include "articles/progress.h"
 #include "engine/convert.h"
+#include "engine/dbffile.h"
 #include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
@@ -45,7 +46,7 @@ class Table {
     if (dos::ReadAt(file_.get(), 0, head, sizeof head, moved) != 0 || moved < sizeof head)
       return "it holds " + Bytes(size_) + ", less than a table header";
     version_ = head[0];
-    if (version_ != 0x03 && version_ != 0x83 && version_ != 0x8B && version_ != 0xF5)
+    if (!IsAcceptedDbfVersion(version_))
       return "its first byte " + std::to_string(version_) + " is not the version byte of a table";
     count_ = bytes::GetU32(head + 4);
     headerLength_ = bytes::GetU16(head + 8);

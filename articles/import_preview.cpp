@@ -3,6 +3,7 @@
 #include "articles/import.h"
 #include "articles/layout.h"
 #include "articles/progress.h"
+#include "engine/dbffile.h"
 #include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
@@ -49,6 +50,7 @@ std::optional<uint32_t> TableRecordCount(std::string_view name) {
   uint8_t header[12] = {};
   uint32_t moved = 0;
   if (dos::Read(file.get(), header, sizeof header, moved) != 0 || moved < sizeof header) return std::nullopt;
+  if (!IsAcceptedDbfVersion(header[0])) return std::nullopt;
   return bytes::GetU32(header + 4);
 }
 

@@ -16,8 +16,6 @@ namespace {
 constexpr uint8_t kTerminator = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
 
-bool IsAcceptedVersion(uint8_t v) { return v == kDbfPlain || v == kDbfMemo || v == kDbfMemo4 || v == kDbfFlaggedMemo; }
-
 }  // namespace
 
 std::string FieldDescriptor::Name() const { return NameFromArea(bytes.data(), 11); }
@@ -65,7 +63,7 @@ void DbfFile::LoadHeader() {
   header_.fill(0);
   Read(0, header_.data(), 32);
   uint32_t got = BytesMoved();
-  if (got == 0 || !IsAcceptedVersion(header_[0])) {
+  if (got == 0 || !IsAcceptedDbfVersion(header_[0])) {
     Reject(kErrNotATable);
     return;
   }

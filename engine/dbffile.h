@@ -34,6 +34,10 @@ constexpr uint8_t kDbfPlain = 0x03;        // no memo file
 constexpr uint8_t kDbfMemo = 0x83;         // memo file in the first (dBase III) layout
 constexpr uint8_t kDbfMemo4 = 0x8B;        // memo file in the second (dBase IV) layout
 constexpr uint8_t kDbfFlaggedMemo = 0xF5;  // flagged as having a memo; no memo file type
+// True for the version bytes of the tables this engine opens.
+constexpr bool IsAcceptedDbfVersion(uint8_t v) {
+  return v == kDbfPlain || v == kDbfMemo || v == kDbfMemo4 || v == kDbfFlaggedMemo;
+}
 
 // The moves of GoTo.
 constexpr int32_t kMoveNext = -1;

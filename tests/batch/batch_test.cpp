@@ -324,6 +324,14 @@ TEST_F(BatchCommandTest, ImportDryRunTellsWhatTheImportWouldDoAndChangesNothing)
     EXPECT_EQ(test::FolderSnapshot(dir_.path()), before) << "a dry run changes nothing";
   }
 
+  // A DBF002.DBF that is no table has no record count to tell.
+  test::WriteFile(dir_.File("DBF002.TXT"), "@KADETYPE=MEMO\r\nA\r\nGroup\r\n1.00\r\nOne\r\n@\r\n");
+  test::WriteFile(dir_.File("DBF002.DBF"), "not a table, though longer than a header's start");
+  const Outcome notTable = Start("kademgr import --dry-run");
+  EXPECT_NE(notTable.out.find("would import DBF002.TXT into DBF002.DBF: a new table, 1 record after\n"),
+            std::string::npos)
+      << notTable.out;
+
   // Without KADE.CFG the dry run creates none; a wrong word is wrong usage.
   fs::remove(dir_.File("KADE.CFG"));
   const std::string before = test::FolderSnapshot(dir_.path());
