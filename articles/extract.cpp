@@ -181,17 +181,17 @@ ExtractResult ExtractDoorDatabase(std::string_view path, JobProgress& progress) 
       if (first) {
         if (taxUniform) {
           if (firstTax == -1) out.Key("NO_TAX");
-          else out.NumberKey("TAX=", firstTax, 5, 2);
+          else out.NumberKey("TAX=", firstTax, 2);
         }
         if (warrantyUniform) {
           if (firstWarranty == -1) out.Key("NO_WARRANTY");
-          else out.NumberKey("WARRANTY=", firstWarranty, 3, 0);
+          else out.NumberKey("WARRANTY=", firstWarranty, 0);
         }
         out.Key("VALUTA=", f.TextOf(valuta));
         out.Key("KADETYPE=", f.TextOf(kadeType));
       }
-      if (!taxUniform) out.NumberKey("TAX=", f.NumberOf(tax), 5, 2);
-      if (!warrantyUniform) out.NumberKey("WARRANTY=", f.NumberOf(warranty), 3, 0);
+      if (!taxUniform) out.NumberKey("TAX=", f.NumberOf(tax), 2);
+      if (!warrantyUniform) out.NumberKey("WARRANTY=", f.NumberOf(warranty), 0);
       out.Line(f.ViewOf(recType));
       out.Line(f.ViewOf(item));
       out.Line(f.ViewOf(sellPrice));
@@ -227,12 +227,12 @@ ExtractResult ExtractXarvoDatabase(std::string_view path, JobProgress& progress)
       double costValue = f.NumberOf(cost);
       out.Line(categoryText);
       out.Line("Category: ", categoryText);
-      out.NumberLine({}, costValue * f.NumberOf(markup) + costValue, 12, 2);
+      out.NumberLine({}, costValue * f.NumberOf(markup) + costValue, 2);
       out.Line(f.ViewOf(nomencla));
       out.Line("Manufactury : ", f.ViewOf(manufactu));
       out.Line("Vendor      : ", f.ViewOf(vender));
-      out.NumberLine("Weight      : ", f.NumberOf(weight), 10, 3);
-      out.NumberKey("BUY_PRICE1=", costValue, 12, 2);
+      out.NumberLine("Weight      : ", f.NumberOf(weight), 3);
+      out.NumberKey("BUY_PRICE1=", costValue, 2);
       const std::string_view stockNo = TrimRightView(f.ViewOf(stockNoField));
       if (!stockNo.empty()) out.Key("ARTICLENO=", stockNo);
       const std::string_view gifName = TrimRightView(f.ViewOf(gifNameField));

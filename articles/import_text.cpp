@@ -86,7 +86,7 @@ void CheckStoredNumber(double number, std::string_view read, int column, uint32_
     findings.push_back({lineNo, false,
                         std::string(f.name) + " " + value + " does not fit the " + Places(f.length, "place") +
                             " of the field: stored as " + shown + ", which reads as " +
-                            KeyNumber(stored.Value(), 255, f.decimals)});
+                            KeyNumber(stored.Value(), f.decimals)});
   } else if (stored.Value() != number) {
     findings.push_back({lineNo, false,
                         std::string(f.name) + " " + value + " is rounded to " +
@@ -383,9 +383,8 @@ bool ImportTextReader::Next(ArticleRecord& record) {
   return false;
 }
 
-std::string KeyNumber(double value, int width, int decimals) {
-  // RealToText only pads with blanks in front: without a width there is nothing to remove.
-  (void)width;
+std::string KeyNumber(double value, int decimals) {
+  // RealToText only pads with blanks in front: without a width there are none.
   return RealToText(value, 0, decimals);
 }
 
@@ -477,26 +476,23 @@ void ImportTextWriter::EndLine() { Write("@"); }
 
 // A number's text is digits, a point and a minus: nothing in it needs mending.
 
-void ImportTextWriter::NumberKey(std::string_view key, double value, int width, int decimals) {
-  // As KeyNumber: RealToText pads with blanks in front only, so without a width there are none.
-  (void)width;
+void ImportTextWriter::NumberKey(std::string_view key, double value, int decimals) {
   out_.Write("@");
   out_.Write(key);
   Write(RealToText(value, decimals, number_));
 }
 
-void ImportTextWriter::NumberLine(std::string_view label, double value, int width, int decimals) {
-  (void)width;
+void ImportTextWriter::NumberLine(std::string_view label, double value, int decimals) {
   out_.Write(label);
   Write(RealToText(value, decimals, number_));
 }
 
 void ImportTextWriter::RecordKeys(const ArticleRecord& r) {
-  if (r.storage != 0) NumberKey("STORAGE=", r.storage, 10, 0);
+  if (r.storage != 0) NumberKey("STORAGE=", r.storage, 0);
   for (size_t i = 0; i < 5; ++i)
-    if (r.transfer[i] != -1) NumberKey(kTransferKeys[i], r.transfer[i], 12, 2);
+    if (r.transfer[i] != -1) NumberKey(kTransferKeys[i], r.transfer[i], 2);
   for (size_t i = 0; i < 3; ++i)
-    if (r.buyPrice[i] != 0) NumberKey(kBuyPriceKeys[i], r.buyPrice[i], 12, 2);
+    if (r.buyPrice[i] != 0) NumberKey(kBuyPriceKeys[i], r.buyPrice[i], 2);
   const std::string_view articleNo = TrimRightView(r.articleNo);
   if (!articleNo.empty()) Key("ARTICLENO=", articleNo);
   const std::string_view gifName = TrimRightView(r.gifName);

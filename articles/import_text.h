@@ -91,9 +91,6 @@ class ImportTextReader {
 
   // What the reader has to tell so far, in line order once Next has returned false.
   const ImportFindings& Findings() const { return findings_; }
-  // The number of the line read last.
-  uint32_t Line() const { return lineNo_; }
-
   // Records whose plain lines went past the limit and were cut (see above), so far.
   uint32_t CutRecords() const { return cutRecords_; }
   // Once Next has returned false: the lines with text (anything but blanks and further
@@ -173,9 +170,9 @@ class ImportTextWriter {
   // become blanks.
   void Key(std::string_view key, std::string_view value = {});
   // "@" + key + the number as fixed-point text without leading blanks.
-  void NumberKey(std::string_view key, double value, int width, int decimals);
+  void NumberKey(std::string_view key, double value, int decimals);
   // The number as a plain line, and after a label, as KeyNumber writes it.
-  void NumberLine(std::string_view label, double value, int width, int decimals);
+  void NumberLine(std::string_view label, double value, int decimals);
   void EndLine();
 
   // The per-record keys after the description, each left out when it holds its absent
@@ -194,8 +191,8 @@ class ImportTextWriter {
   uint32_t changedLines_ = 0;
 };
 
-// A number as the writers put it into a key line: RealToText with the width and decimals,
-// leading blanks removed (TAX 17.5 -> "17.50", WARRANTY 12 -> "12").
-std::string KeyNumber(double value, int width, int decimals);
+// A number as the writers put it into a key line: RealToText with the decimals and no
+// leading blanks (TAX 17.5 -> "17.50", WARRANTY 12 -> "12").
+std::string KeyNumber(double value, int decimals);
 
 }  // namespace kade

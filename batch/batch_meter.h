@@ -23,12 +23,7 @@ class ImportMeter {
   using Clock = std::function<double()>;
   // The time stamp in front of a plain line.
   using Stamp = std::function<std::string()>;
-  enum class Style {
-    kAuto /* a bar when `out` is a terminal, else lines with -v, else nothing */,
-    kBar,
-    kLines,
-    kNone
-  };
+  enum class Style { kAuto /* a bar when `out` is a terminal, else lines with -v, else nothing */, kBar, kLines };
 
   // An empty clock uses the system's steady clock.
   // An empty stamp uses BatchTimeStamp.

@@ -404,8 +404,8 @@ TEST(ImportTextWriter, WritesLinesWithCrLfAndLeavesOutAbsentValues) {
     AtomicFile out(dir.File("OUT.CVT"));
     ImportTextWriter writer(out);
     writer.Key("NO_TAX");
-    writer.NumberKey("TAX=", 17.5, 5, 2);
-    writer.NumberKey("WARRANTY=", 12, 3, 0);
+    writer.NumberKey("TAX=", 17.5, 2);
+    writer.NumberKey("WARRANTY=", 12, 0);
     writer.Line("Plain");
     ArticleRecord r;
     r.storage = 40;
