@@ -523,10 +523,16 @@ bool CursesTerminal::Wait(int timeoutMs, std::vector<InputEvent>& out) {
 }
 
 void CursesTerminal::ResetAttributes() {
-  // curses takes the terminal over from here and counts on its plain attributes.
+  // curses takes the terminal over from here and counts on its plain attributes, and on
+  // the cursor hidden as it last set it: the frames show the cursor without curses knowing,
+  // and a curs_set(0) of curses would then send nothing.
   const std::string reset = Capability("sgr0");
   if (!reset.empty()) WriteAll(impl_->fd, reset.data(), reset.size());
-  impl_->writer->Forget(termW_);
+  FrameWriter& w = *impl_->writer;
+  w.Forget(termW_);
+  w.ShowCursor(0);
+  const std::string hide = w.Take();
+  WriteAll(impl_->fd, hide.data(), hide.size());
 }
 
 void CursesTerminal::ShowSmallTerminalNotice() {

@@ -146,6 +146,31 @@ TEST_F(E2eManager, EightyByTwentyFourShowsTheStatusLineAndSmallerANotice) {
   EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
 }
 
+// The cursor of an input line does not stay on the notice, and shows on the line again
+// when the window has grown back.
+TEST_F(E2eManager, TheNoticeHidesTheCursorOfAnInputLineUntilTheWindowGrowsBack) {
+  WithResources();
+  TmuxSession s(dir_.path(), Manager(), 80, 24);
+  ASSERT_TRUE(s.WaitFor("ZuveRidozod v2.10")) << s.Screen();
+  s.Keys("Enter");
+  ASSERT_TRUE(s.WaitGone("ZuveRidozod")) << s.Screen();
+  s.Keys("M-c");
+  s.Keys("d");
+  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  s.Keys("M-d");  // the download command's input line
+  ASSERT_TRUE(s.WaitForCursor(true)) << s.Screen();
+  s.Resize(70, 20);
+  ASSERT_TRUE(s.WaitForRow(0, "Please make the window at least 80 x 24 (now 70 x 20)")) << s.Screen();
+  EXPECT_TRUE(s.WaitForCursor(false)) << "the cursor shows on the notice\n" << s.Screen();
+  s.Resize(80, 24);
+  ASSERT_TRUE(s.WaitFor("Door configuration")) << s.Screen();
+  EXPECT_TRUE(s.WaitForCursor(true)) << s.Screen();
+  s.Keys("Escape");
+  ASSERT_TRUE(s.WaitGone("Door configuration")) << s.Screen();
+  s.Keys("M-x");
+  EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+}
+
 // The program's process id, written by the shell that then becomes the program.
 std::string WithPid(const std::string& pidFile, const std::string& command) {
   return "sh -c 'echo $$ > " + pidFile + "; exec " + command + "'";

@@ -88,6 +88,16 @@ bool TmuxSession::WaitGone(std::string_view text, int timeoutMs) const {
   return false;
 }
 
+bool TmuxSession::WaitForCursor(bool shown, int timeoutMs) const {
+  const std::string want = shown ? "1\n" : "0\n";
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    if (Run("display-message -p -t 0 '#{cursor_flag}'") == want) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 void TmuxSession::Keys(const std::string& keys) const { Run("send-keys -t 0 " + keys); }
 
 void TmuxSession::Literal(const std::string& bytes) const { Run("send-keys -t 0 -l " + Quote(bytes)); }

@@ -31,6 +31,9 @@ class TmuxSession {
   bool WaitForRow(int y, std::string_view text, int timeoutMs = 15000) const;
   // Polls until the screen no longer holds text.
   bool WaitGone(std::string_view text, int timeoutMs = 15000) const;
+  // Polls until the cursor shows (true) or is hidden (false), as the program last told the
+  // terminal.
+  bool WaitForCursor(bool shown, int timeoutMs = 15000) const;
   // tmux key names ("Enter", "Escape", "M-x", "F10").
   void Keys(const std::string& keys) const;
   // Bytes typed as they are (escape sequences such as mouse reports).
