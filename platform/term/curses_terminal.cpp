@@ -184,22 +184,6 @@ constexpr int kRewriteAtMost = 3;
 // What a move along a row takes, about, when a run of blanks is weighed against erasing it.
 constexpr size_t kMoveBytes = 4;
 
-// UTF-8 of one code point.
-std::string Utf8(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s.push_back(static_cast<char>(u));
-  } else if (u < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xE0 | (u >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
-  return s;
-}
-
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -287,13 +271,9 @@ void CursesTerminal::Start() {
   unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
   d.writer = std::make_unique<FrameWriter>(TerminalCapabilities());
   for (int c = 0; c < 256; ++c) {
-    const auto ch = static_cast<uint8_t>(c);
-    if (unicode_) {
-      char32_t u = codepage::Cp437ToUnicode(ch);
-      d.glyphs[c] = Utf8(u < 0x20 ? U' ' : u);
-    } else {
-      d.glyphs[c] = std::string(1, AsciiStandIn(ch));
-    }
+    const char byte = static_cast<char>(c);
+    d.glyphs[c] = unicode_ ? codepage::Cp437ToUtf8(std::string_view(&byte, 1))
+                           : std::string(1, AsciiStandIn(static_cast<uint8_t>(c)));
   }
   d.skipLastCell = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
   if (has_colors()) {
