@@ -386,7 +386,8 @@ void CursesTerminal::Stop() {
   Impl& d = *impl_;
   GiveBack();
   if (keepScreen_) {
-    // The rows down to the last one with text, as plain text on the ordinary screen.
+    // The rows down to the last one with text, as plain text on the ordinary screen, each
+    // byte as the frames show it (so no control byte reaches the terminal raw).
     const screen::ScreenBuffer& s = screen::Screen();
     std::vector<std::string> rows;
     for (int y = 0; y < std::min(termH_, s.height()); ++y) {
@@ -397,7 +398,10 @@ void CursesTerminal::Stop() {
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     std::string out;
-    for (const auto& r : rows) out += (unicode_ ? codepage::Cp437ToUtf8(r) : r) + "\r\n";
+    for (const auto& r : rows) {
+      for (unsigned char ch : r) out += d.glyphs[ch];
+      out += "\r\n";
+    }
     WriteAll(d.fd, out.data(), out.size());
     keepScreen_ = false;
   }

@@ -146,5 +146,30 @@ TEST_F(E2eDoorConfiguration, ReadOnlyKadeCfgEndsThroughTheErrorLogAndStaysAsItWa
   EXPECT_EQ(ReadFile(dir_.File("KADE.CFG")), before);
 }
 
+// The run-time error's notice stays on the terminal after the end, each character as the
+// frames showed it: in a locale that is not UTF-8 the ASCII stand-in of the square before
+// the text, never its raw CP437 byte.
+TEST_F(E2eDoorConfiguration, TheKeptErrorNoticeShowsItsCharactersAsTheFramesDo) {
+  WriteFile(dir_.File("KADE.CFG"), "7\r\nMy BBS\r\n");
+  std::filesystem::permissions(dir_.File("KADE.CFG"), std::filesystem::perms::owner_read);
+  const struct {
+    const char* locale;
+    const char* line;
+  } cases[] = {
+      {"C.UTF-8", "\u25A0 Runtime error 5 at 0000:0000 (File access denied)"},
+      {"C", "* Runtime error 5 at 0000:0000 (File access denied)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TmuxSession s(dir_.path(), std::string("env LANG=") + c.locale + " LC_ALL= " + Command());
+    ASSERT_TRUE(OpenFromMenu(s, "M-c", "d", "Door configuration")) << s.Screen();
+    s.Keys("M-s");
+    s.Keys("Tab");
+    s.Keys("Space");  // Ok: KADE.CFG cannot be written
+    EXPECT_EQ(s.ExitCode(), 0) << s.Screen();
+    EXPECT_NE(s.Screen().find(std::string("\n") + c.line + "\n"), std::string::npos) << s.Screen();
+  }
+}
+
 }  // namespace
 }  // namespace kade::test
