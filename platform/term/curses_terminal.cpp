@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/codepage/cp437.h"
 #include "platform/runtime/runtime.h"
@@ -104,20 +105,13 @@ bool HasCapability(const char* s) { return s != nullptr && s != reinterpret_cast
 
 // The clear sequence for a terminal without an alternate screen ("smcup"), without its
 // padding marks ("$<50>"); empty when the terminal has an alternate screen.
-void PrepareClearOnGiveBack() {
+void PrepareClearOnGiveBack(const std::string& clear) {
   g_clearOnGiveBack[0] = 0;
   if (HasCapability(tigetstr(const_cast<char*>("smcup")))) return;
-  const char* clear = tigetstr(const_cast<char*>("clear"));
-  if (!HasCapability(clear)) clear = "\x1b[H\x1b[J";
-  size_t n = 0;
-  for (const char* p = clear; *p != 0 && n + 1 < sizeof g_clearOnGiveBack; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      while (*p != 0 && *p != '>') ++p;
-      if (*p == 0) break;
-      continue;
-    }
-    g_clearOnGiveBack[n++] = *p;
-  }
+  std::string text;
+  AppendWithoutPadding(text, clear);
+  const size_t n = std::min(text.size(), sizeof g_clearOnGiveBack - 1);
+  std::memcpy(g_clearOnGiveBack, text.data(), n);
   g_clearOnGiveBack[n] = 0;
 }
 
@@ -266,10 +260,11 @@ void CursesTerminal::Start() {
     StartFailure("this terminal cannot place the cursor; a full-screen program needs one (set TERM)");
     Halt(1);
   }
-  PrepareClearOnGiveBack();
+  FrameCapabilities caps = TerminalCapabilities();
+  PrepareClearOnGiveBack(caps.clear);
   const char* cs = nl_langinfo(CODESET);
   unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
-  d.writer = std::make_unique<FrameWriter>(TerminalCapabilities());
+  d.writer = std::make_unique<FrameWriter>(std::move(caps));
   for (int c = 0; c < 256; ++c) {
     const char byte = static_cast<char>(c);
     d.glyphs[c] = unicode_ ? codepage::Cp437ToUtf8(std::string_view(&byte, 1))
@@ -510,13 +505,13 @@ void CursesTerminal::ResetAttributes() {
   // curses takes the terminal over from here and counts on its plain attributes, and on
   // the cursor hidden as it last set it: the frames show the cursor without curses knowing,
   // and a curs_set(0) of curses would then send nothing.
-  const std::string reset = Capability("sgr0");
-  if (!reset.empty()) WriteAll(impl_->fd, reset.data(), reset.size());
   FrameWriter& w = *impl_->writer;
   w.Forget(termW_);
+  w.SetStyle(CellStyle{});  // with the style not known, all attributes off (sgr0)
   w.ShowCursor(0);
-  const std::string hide = w.Take();
-  WriteAll(impl_->fd, hide.data(), hide.size());
+  const std::string reset = w.Take();
+  WriteAll(impl_->fd, reset.data(), reset.size());
+  w.Forget(termW_);  // curses draws from here
 }
 
 void CursesTerminal::ShowSmallTerminalNotice() {

@@ -29,12 +29,11 @@ std::string FrameWriter::Take() {
   return frame;
 }
 
-void FrameWriter::Append(std::string& to, const std::string& capability) {
-  // Padding marks ("$<5>") are for terminals of long ago; they are left out.
+void AppendWithoutPadding(std::string& to, std::string_view capability) {
   for (size_t i = 0; i < capability.size(); ++i) {
     if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
       size_t end = capability.find('>', i);
-      if (end == std::string::npos) break;
+      if (end == std::string_view::npos) break;
       i = end;
       continue;
     }
@@ -45,7 +44,7 @@ void FrameWriter::Append(std::string& to, const std::string& capability) {
 void FrameWriter::AppendParameters(std::string& to, const std::string& capability, long a, long b) {
   if (capability.empty()) return;
   const char* text = tiparm(capability.c_str(), a, b);
-  if (text != nullptr) Append(to, text);
+  if (text != nullptr) AppendWithoutPadding(to, text);
 }
 
 void FrameWriter::Clear() {
@@ -72,7 +71,7 @@ std::string FrameWriter::RelativeMove(int x, int y, size_t within) const {
   } else {
     const std::string& one = y == y_ + 1 ? caps_.cud1 : y == y_ - 1 ? caps_.cuu1 : std::string();
     if (!one.empty()) {
-      Append(verticals[nVerticals], one);
+      AppendWithoutPadding(verticals[nVerticals], one);
       // A newline may also go back to the first column (the driver's newline mapping).
       columnKept[nVerticals] = one != "\n";
       ++nVerticals;
@@ -88,8 +87,8 @@ std::string FrameWriter::RelativeMove(int x, int y, size_t within) const {
     if (columnKept[v]) {
       if (dx == 0) consider(verticals[v], "");
       std::string h;
-      if (dx == 1 && !caps_.cuf1.empty()) Append(h, caps_.cuf1);
-      else if (dx == -1 && !caps_.cub1.empty()) Append(h, caps_.cub1);
+      if (dx == 1 && !caps_.cuf1.empty()) AppendWithoutPadding(h, caps_.cuf1);
+      else if (dx == -1 && !caps_.cub1.empty()) AppendWithoutPadding(h, caps_.cub1);
       else if (dx > 0) AppendParameters(h, caps_.cuf, dx);
       else if (dx < 0) AppendParameters(h, caps_.cub, -dx);
       if (!h.empty()) consider(verticals[v], h);
@@ -101,8 +100,8 @@ std::string FrameWriter::RelativeMove(int x, int y, size_t within) const {
     }
     if (!caps_.cr.empty()) {
       std::string h;
-      Append(h, caps_.cr);
-      if (x == 1 && !caps_.cuf1.empty()) Append(h, caps_.cuf1);
+      AppendWithoutPadding(h, caps_.cr);
+      if (x == 1 && !caps_.cuf1.empty()) AppendWithoutPadding(h, caps_.cuf1);
       else if (x > 0) AppendParameters(h, caps_.cuf, x);
       if (x == 0 || h.size() > caps_.cr.size()) consider(verticals[v], h);
     }

@@ -37,6 +37,10 @@ struct CellStyle {
   bool operator==(const CellStyle&) const = default;
 };
 
+// Appends a capability string to `to` without its padding marks ("$<5>"), which are for
+// terminals of long ago.
+void AppendWithoutPadding(std::string& to, std::string_view capability);
+
 class FrameWriter {
  public:
   explicit FrameWriter(FrameCapabilities caps, int width = 80);
@@ -75,9 +79,8 @@ class FrameWriter {
   std::string Take();
 
  private:
-  void Emit(const std::string& capability) { Append(out_, capability); }
+  void Emit(const std::string& capability) { AppendWithoutPadding(out_, capability); }
   void EmitParameters(const std::string& capability, long a, long b = 0) { AppendParameters(out_, capability, a, b); }
-  static void Append(std::string& to, const std::string& capability);
   static void AppendParameters(std::string& to, const std::string& capability, long a, long b = 0);
   // The shortest way from the known place to (x, y) that does not depend on the terminal
   // driver's newline handling; empty when none is shorter than `within` bytes.
