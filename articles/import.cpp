@@ -11,13 +11,13 @@
 #include "articles/layout.h"
 #include "common/errorlog.h"
 #include "common/refusal.h"
+#include "common/utils.h"
 #include "engine/convert.h"
 #include "engine/datafile.h"
 #include "engine/dbfcreator.h"
 #include "engine/dbftable.h"
 #include "engine/lockretry.h"
 #include "engine/uniquename.h"
-#include "platform/codepage/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
 #include "platform/runtime/runtime.h"
@@ -52,9 +52,6 @@ constexpr const char* kTableExt = ".DBF";
 constexpr const char* kMemoExt = ".DBT";
 // The complete new table, waiting to be moved into place (step 3).
 constexpr const char* kCompleteExt = ".NEW";
-
-// The name of the current folder for a sentence: the host's text in CP437, as the sentence is.
-std::string FolderText() { return codepage::Utf8ToCp437(dos::CurrentDirectory()); }
 
 [[noreturn]] void RefuseEntry(const std::string& name, std::string_view table, dos::EntryKind kind) {
   std::string what = kind == dos::EntryKind::kLink ? "a symbolic link" : "not a regular file";
@@ -333,13 +330,13 @@ ImportLock::ImportLock(Use use) {
   }
   if (use == Use::kImport) {
     if (code_ == dos::kLockViolation)
-      throw JobRefused(code_, "another import runs in this folder (" + FolderText() + "); nothing was changed");
+      throw JobRefused(code_, "another import runs in this folder (" + CurrentFolderText() + "); nothing was changed");
     if (std::string why = LockFileProblem(); !why.empty())
       throw JobRefused(code_, "the folder's import lock cannot be taken: " + why + "; remove " + kImportLockName +
                                   " and import again; nothing was changed");
     // A lock file another user left without write permission for this one, a folder this
     // user may not write: the sysop is told which file.
-    throw JobRefused(code_, "the folder's import lock " + std::string(kImportLockName) + " in " + FolderText() +
+    throw JobRefused(code_, "the folder's import lock " + std::string(kImportLockName) + " in " + CurrentFolderText() +
                                 " cannot be opened: " + ErrorText(code_) + "; nothing was changed");
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/codepage/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_handle.h"
 #include "platform/screen/speaker.h"
@@ -62,6 +63,8 @@ bool FileOpens(std::string_view name) {
   dos::FileHandle file;
   return file.Open(name, 0x00) == 0 && file.Close() == 0;
 }
+
+std::string CurrentFolderText() { return codepage::Utf8ToCp437(dos::CurrentDirectory()); }
 
 bool ValidPathChars(std::string_view name) {
   constexpr std::string_view kSigns = "!#$%&()-.:@\\^_`{}~";

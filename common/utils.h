@@ -35,6 +35,10 @@ bool FileFound(std::string_view name);
 // True when the file can be opened for reading. Never raises an error.
 bool FileOpens(std::string_view name);
 
+// The current directory (dos::CurrentDirectory) for a sentence: the host's text in CP437, as
+// the sentence is, so that it reads as the host spells it when the sentence is shown.
+std::string CurrentFolderText();
+
 // True when every character may stand in a DOS file or path name: letters, digits and
 // ! # $ % & ( ) - . : @ \ ^ _ ` { } ~. True for the empty text.
 bool ValidPathChars(std::string_view name);

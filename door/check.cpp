@@ -106,7 +106,7 @@ CheckFindings CheckDoorFolder(const CheckTexts& texts, bool stringsLoaded, bool&
   std::string host;
   if (dos::ResolveExisting(kCfg, host) != 0) {
     Problem(out, kCfg,
-            "missing: this folder (" + dos::CurrentDirectory() +
+            "missing: this folder (" + CurrentFolderText() +
                 ") is not a door folder; run the check "
                 "in the door's folder, or set the door up with kademgr there");
     return out;

@@ -49,7 +49,8 @@ CheckFindings CheckDoorFolder(const CheckTexts& texts, bool stringsLoaded, bool&
 bool HasProblem(const CheckFindings& findings);
 
 // The findings as one JSON document: {"folder": ..., "sound": true|false, "problems": N,
-// "notes": N, "findings": [{"file", "line", "kind": "problem"|"note", "text"}, ...]}.
+// "notes": N, "findings": [{"file", "line", "kind": "problem"|"note", "text"}, ...]}. The folder
+// and the texts are CP437 (the folder as CurrentFolderText gives it).
 std::string CheckJson(const CheckFindings& findings, std::string_view folder);
 
 }  // namespace kade

@@ -5,12 +5,12 @@
 #include "articles/folder_check.h"
 #include "articles/progress.h"
 #include "batch/batchjob.h"
+#include "common/utils.h"
 #include "door/check.h"
 #include "manager/batch.h"
 #include "manager/resources.h"
 #include "manager/startup.h"
 #include "platform/codepage/cp437.h"
-#include "platform/dos/dos.h"
 
 namespace kade {
 
@@ -54,7 +54,7 @@ int BatchCheck(const std::vector<std::string>& args) {
             findings.push_back({std::move(a.file), a.finding.line, a.finding.note, std::move(a.finding.text)});
         }
         if (json) {
-          std::fputs(CheckJson(findings, dos::CurrentDirectory()).c_str(), stdout);
+          std::fputs(CheckJson(findings, CurrentFolderText()).c_str(), stdout);
         } else {
           for (const CheckFinding& f : findings)
             std::printf("%s\n", codepage::Cp437ToUtf8(FindingLine(f.file, {f.line, f.note, f.text})).c_str());

@@ -6,10 +6,10 @@
 #include "articles/import_preview.h"
 #include "batch/batch_progress.h"
 #include "batch/batchjob.h"
+#include "common/utils.h"
 #include "manager/batch.h"
 #include "manager/startup.h"
 #include "platform/codepage/cp437.h"
-#include "platform/dos/dos.h"
 
 namespace kade {
 
@@ -47,7 +47,7 @@ int DryRun() {
   std::printf("%u import %s would be imported (dry run: nothing was changed)\n", imported,
               imported == 1 ? "text" : "texts");
   if (preview.importRunning) {
-    SayBatch("kademgr", "another import runs in this folder (" + dos::CurrentDirectory() +
+    SayBatch("kademgr", "another import runs in this folder (" + CurrentFolderText() +
                             "): an import started now would be refused");
     return 1;
   }

@@ -207,5 +207,19 @@ TEST_F(CheckCommandTest, AFolderWithoutKadeCfgIsNoDoorFolderAndGetsNone) {
   EXPECT_EQ(test::RunBuiltProgram(empty.path(), "kademgr", {"check", "--html"}).code, 2);
 }
 
+// The folder is named as the host spells it, in the text and in the JSON alike.
+TEST_F(CheckCommandTest, AFolderNameOutsideAsciiIsShownAsTheHostSpellsIt) {
+  test::TempDir parent;
+  const std::string folder = parent.File("caf\xC3\xA9");  // "café" in UTF-8
+  fs::create_directory(folder);
+  test::ProgramRun run = test::RunBuiltProgram(folder, "kademgr", {"check"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out.rfind("KADE.CFG: missing: this folder (" + folder + ") is not a door folder", 0), 0u) << run.out;
+  test::ProgramRun json = test::RunBuiltProgram(folder, "kademgr", {"check", "--json"});
+  EXPECT_EQ(json.code, 1);
+  EXPECT_EQ(json.out.rfind("{\"folder\": \"" + folder + "\", ", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("\"text\": \"missing: this folder (" + folder + ")"), std::string::npos) << json.out;
+}
+
 }  // namespace
 }  // namespace kade
