@@ -14,28 +14,29 @@ namespace {
 
 constexpr std::string_view kCtl = kControlFileName;
 
-// The layout dialog's ranges: columns 1 to 80, rows 1 to 24, foreground 0 to 15,
-// background 0 to 7.
+// The items the layout dialog edits, against the ranges it keeps them to
+// (door/controlfile.h).
 void CheckLayout(const ControlRecord& r, CheckFindings& out) {
   auto position = [&](const char* group, int item, int x, int y) {
-    if (x < 1 || x > 80 || y < 1 || y > 24)
+    if (x < 1 || x > kLayoutColumnMax || y < 1 || y > kLayoutRowMax)
       Problem(out, kCtl,
               std::string("layout ") + group + " item " + std::to_string(item) + " stands at column " +
-                  std::to_string(x) + ", row " + std::to_string(y) + ", outside the door's 80 x 24 " +
-                  "screen; set it in the layout dialog");
+                  std::to_string(x) + ", row " + std::to_string(y) + ", outside the door's " +
+                  std::to_string(kLayoutColumnMax) + " x " + std::to_string(kLayoutRowMax) +
+                  " screen; set it in the layout dialog");
   };
-  for (int i = 1; i <= 7; ++i) position("A", i, r.LayoutXA(i), r.LayoutYA(i));
-  for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 21, 22}) position("B", i, r.LayoutXB(i), r.LayoutYB(i));
+  for (int i : kLayoutUsedPositionsA) position("A", i, r.LayoutXA(i), r.LayoutYA(i));
+  for (int i : kLayoutUsedPositionsB) position("B", i, r.LayoutXB(i), r.LayoutYB(i));
   auto colour = [&](const char* what, int value, int high) {
     if (value > high)
       Problem(out, kCtl,
               std::string(what) + " " + std::to_string(value) + " is outside 0 to " + std::to_string(high) +
                   "; set it in the layout dialog");
   };
-  colour("layout A's text colour", r.LayoutValueA1(), 15);
-  colour("layout A's background colour", r.LayoutValueA2(), 7);
-  colour("layout B's text colour", r.LayoutValueB1(), 15);
-  colour("layout B's background colour", r.LayoutValueB2(), 7);
+  colour("layout A's text colour", r.LayoutValueA1(), kLayoutForegroundMax);
+  colour("layout A's background colour", r.LayoutValueA2(), kLayoutBackgroundMax);
+  colour("layout B's text colour", r.LayoutValueB1(), kLayoutForegroundMax);
+  colour("layout B's background colour", r.LayoutValueB2(), kLayoutBackgroundMax);
 }
 
 std::string Rule(const CheckTexts& texts, uint16_t message) {

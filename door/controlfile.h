@@ -35,6 +35,19 @@ inline constexpr int kLayoutEntriesA = 15;  // flags and positions of group A
 inline constexpr int kLayoutFlagsB = 20;
 inline constexpr int kLayoutPositionsB = 22;
 
+// The layout items the door shows and the layout dialog edits, and the ranges the dialog
+// keeps them to: flags and positions 1 to 7 of group A; flags 1 to 9 of group B, its
+// positions 1 to 9 and the two extra ones, the order total and the page number; columns 1
+// to 80 and rows 1 to 24 (the door's screen), foreground 0 to 15, background 0 to 7.
+inline constexpr int kLayoutItemsA = 7;
+inline constexpr int kLayoutItemsB = 9;
+inline constexpr int kLayoutOrderTotalB = 21, kLayoutPageNumberB = 22;
+inline constexpr std::array<int, kLayoutItemsA> kLayoutUsedPositionsA = {1, 2, 3, 4, 5, 6, 7};
+inline constexpr std::array<int, kLayoutItemsB + 2> kLayoutUsedPositionsB = {
+    1, 2, 3, 4, 5, 6, 7, 8, 9, kLayoutOrderTotalB, kLayoutPageNumberB};
+inline constexpr int kLayoutColumnMax = 80, kLayoutRowMax = 24;
+inline constexpr int kLayoutForegroundMax = 15, kLayoutBackgroundMax = 7;
+
 // What every save writes into the header and version texts.
 inline constexpr std::string_view kControlHeader = "KadeDoor";
 inline constexpr std::string_view kControlVersion = "v2.0";

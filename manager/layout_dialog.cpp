@@ -1,5 +1,6 @@
 #include "manager/layout_dialog.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@ using namespace kade::tv;
 namespace {
 
 constexpr int kNumberLength = 2;
-constexpr long kColumnMax = 80, kRowMax = 24, kForegroundMax = 15, kBackgroundMax = 7;
 
 // A number line of two characters with its range.
 TInputLine* NumberLine(const TRect& bounds, long min, long max) {
@@ -44,7 +44,7 @@ int ReadBack(const std::string& text, long min, long max, int current) {
 // the background value.
 struct LayoutGroup {
   int items;
-  std::vector<int> positions;
+  std::span<const int> positions;
   uint8_t (ControlRecord::*flag)(int) const;
   void (ControlRecord::*setFlag)(int, uint8_t);
   int16_t (ControlRecord::*x)(int) const;
@@ -58,7 +58,7 @@ struct LayoutGroup {
 };
 
 const LayoutGroup kGroupA = {kLayoutItemsA,
-                             {1, 2, 3, 4, 5, 6, 7},
+                             kLayoutUsedPositionsA,
                              &ControlRecord::LayoutFlagA,
                              &ControlRecord::SetLayoutFlagA,
                              &ControlRecord::LayoutXA,
@@ -71,7 +71,7 @@ const LayoutGroup kGroupA = {kLayoutItemsA,
                              &ControlRecord::SetLayoutValueA2};
 
 const LayoutGroup kGroupB = {kLayoutItemsB,
-                             {1, 2, 3, 4, 5, 6, 7, 8, 9, kLayoutOrderTotalB, kLayoutPageNumberB},
+                             kLayoutUsedPositionsB,
                              &ControlRecord::LayoutFlagB,
                              &ControlRecord::SetLayoutFlagB,
                              &ControlRecord::LayoutXB,
@@ -99,11 +99,11 @@ bool RunLayoutGroup(TDialog* dialog, const LayoutGroup& g, ControlRecord& c) {
   for (int i = 1; i <= g.items; ++i) (c.*g.setFlag)(i, ((value >> (i - 1)) & 1) != 0 ? 1 : 0);
   std::size_t field = 1;
   for (int e : g.positions) {
-    (c.*g.setX)(e, static_cast<int16_t>(ReadBack(r.Text(field++), 1, kColumnMax, (c.*g.x)(e))));
-    (c.*g.setY)(e, static_cast<int16_t>(ReadBack(r.Text(field++), 1, kRowMax, (c.*g.y)(e))));
+    (c.*g.setX)(e, static_cast<int16_t>(ReadBack(r.Text(field++), 1, kLayoutColumnMax, (c.*g.x)(e))));
+    (c.*g.setY)(e, static_cast<int16_t>(ReadBack(r.Text(field++), 1, kLayoutRowMax, (c.*g.y)(e))));
   }
-  (c.*g.setForeground)(static_cast<uint8_t>(ReadBack(r.Text(field++), 0, kForegroundMax, (c.*g.foreground)())));
-  (c.*g.setBackground)(static_cast<uint8_t>(ReadBack(r.Text(field), 0, kBackgroundMax, (c.*g.background)())));
+  (c.*g.setForeground)(static_cast<uint8_t>(ReadBack(r.Text(field++), 0, kLayoutForegroundMax, (c.*g.foreground)())));
+  (c.*g.setBackground)(static_cast<uint8_t>(ReadBack(r.Text(field), 0, kLayoutBackgroundMax, (c.*g.background)())));
   return true;
 }
 
@@ -118,16 +118,16 @@ TLayoutGroupADialog::TLayoutGroupADialog() : TDialog(TRect(2, 5, 78, 17), Str(re
                                                Str(res::LayoutBbsName), Str(res::LayoutCallerName),
                                                Str(res::LayoutSysopName), Str(res::LayoutDate), Str(res::LayoutTime)}));
   for (int row = 3; row < 3 + kLayoutItemsA; ++row) {
-    Insert(NumberLine(TRect(36, row, 40, row + 1), 1, kColumnMax));
-    Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kRowMax));
+    Insert(NumberLine(TRect(36, row, 40, row + 1), 1, kLayoutColumnMax));
+    Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kLayoutRowMax));
   }
   Insert(new TStaticText(TRect(3, 2, 27, 3), Str(res::LayoutItemToShow)));
   Insert(new TStaticText(TRect(37, 2, 41, 3), "X:"));
   Insert(new TStaticText(TRect(42, 2, 46, 3), "Y:"));
   Insert(new TStaticText(TRect(47, 4, 69, 5), Str(res::LayoutForeground)));
   Insert(new TStaticText(TRect(47, 6, 69, 7), Str(res::LayoutBackground)));
-  Insert(NumberLine(TRect(70, 4, 74, 5), 0, kForegroundMax));
-  Insert(NumberLine(TRect(70, 6, 74, 7), 0, kBackgroundMax));
+  Insert(NumberLine(TRect(70, 4, 74, 5), 0, kLayoutForegroundMax));
+  Insert(NumberLine(TRect(70, 6, 74, 7), 0, kLayoutBackgroundMax));
   Insert(new TButton(TRect(54, 8, 64, 10), "Ok", cmOK, bfDefault));
   SelectNext(false);
 }
@@ -143,8 +143,8 @@ TLayoutGroupBDialog::TLayoutGroupBDialog() : TDialog(TRect(1, 2, 79, 19), Str(re
     items.push_back(Str(key));
   Insert(new TCheckBoxes(TRect(2, 3, 40, 12), items));
   auto positionRow = [this](int row) {
-    Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kColumnMax));
-    Insert(NumberLine(TRect(46, row, 50, row + 1), 1, kRowMax));
+    Insert(NumberLine(TRect(41, row, 45, row + 1), 1, kLayoutColumnMax));
+    Insert(NumberLine(TRect(46, row, 50, row + 1), 1, kLayoutRowMax));
   };
   for (int row = 3; row < 3 + kLayoutItemsB; ++row) positionRow(row);
   Insert(new TStaticText(TRect(3, 2, 27, 3), Str(res::LayoutItemToShow)));
@@ -156,8 +156,8 @@ TLayoutGroupBDialog::TLayoutGroupBDialog() : TDialog(TRect(1, 2, 79, 19), Str(re
   positionRow(14);  // entry 22, the page number
   Insert(new TStaticText(TRect(53, 4, 75, 5), Str(res::LayoutForeground)));
   Insert(new TStaticText(TRect(53, 9, 75, 10), Str(res::LayoutBackground)));
-  Insert(NumberLine(TRect(61, 5, 65, 6), 0, kForegroundMax));
-  Insert(NumberLine(TRect(61, 10, 65, 11), 0, kBackgroundMax));
+  Insert(NumberLine(TRect(61, 5, 65, 6), 0, kLayoutForegroundMax));
+  Insert(NumberLine(TRect(61, 10, 65, 11), 0, kLayoutBackgroundMax));
   Insert(new TButton(TRect(58, 14, 68, 16), "Ok", cmOK, bfDefault));
   SelectNext(false);
 }

@@ -23,10 +23,9 @@ namespace kade {
 
 inline constexpr uint16_t cmLayoutB = 1020, cmLayoutA = 1021, cmLayoutDefaults = 1022, cmLayoutText = 1023;
 
-inline constexpr int kLayoutItemsA = 7;  // flags and positions 1 to 7 of group A
-inline constexpr int kLayoutItemsB = 9;  // flags and positions 1 to 9 of group B
-// The two extra positions of group B: the order total and the page number.
-inline constexpr int kLayoutOrderTotalB = 21, kLayoutPageNumberB = 22;
+// The items, positions and ranges the sub-dialogs edit are those of door/controlfile.h
+// (kLayoutItemsA and the rest).
+
 inline constexpr std::size_t kLayoutTextShown = 30;  // of the 60 characters of LayoutText
 
 // (2, 5, 78, 17): check boxes for items 1 to 7 (texts 6101, 6102, 6103, 6105, 6104, 6106,
