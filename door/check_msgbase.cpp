@@ -1,33 +1,19 @@
 // The check of the Hudson message base named by KADE.CFG (door/check.h).
+#include <cstring>
 #include <string>
 
 #include "door/check_parts.h"
 #include "door/msgbase.h"
-#include "platform/dos/bytes.h"
 #include "platform/dos/dos.h"
 
 namespace kade::check {
 
-namespace {
-
-struct BaseFile {
-  const char* name;
-  uint32_t recordSize;
-};
-constexpr BaseFile kFiles[] = {{"MsgInfo.Bbs", kMsgInfoRecordSize},
-                               {"MsgIdx.Bbs", kMsgIdxRecordSize},
-                               {"MsgHdr.Bbs", kMsgHdrRecordSize},
-                               {"MsgToIdx.Bbs", kMsgToIdxRecordSize},
-                               {"MsgTxt.Bbs", kMsgTxtRecordSize}};
-
-}  // namespace
-
 void CheckMessageBase(const ConfigRecord& config, CheckFindings& out) {
   const std::string dir = MessageBaseDirectory(config.messageBasePath);
-  std::string bytes[5];
+  std::string bytes[kMessageBaseFiles.size()];
   bool whole = true;
-  for (int i = 0; i < 5; ++i) {
-    const std::string name = dir + kFiles[i].name;
+  for (std::size_t i = 0; i < kMessageBaseFiles.size(); ++i) {
+    const std::string name = dir + kMessageBaseFiles[i].name;
     std::string host;
     if (dos::ResolveExisting(name, host) != 0) {
       Problem(out, name,
@@ -42,21 +28,21 @@ void CheckMessageBase(const ConfigRecord& config, CheckFindings& out) {
       continue;
     }
     const std::size_t size = bytes[i].size();
-    if (i == 0 ? size != kMsgInfoRecordSize : size % kFiles[i].recordSize != 0) {
+    if (i == 0 ? size != kMsgInfoRecordSize : size % kMessageBaseFiles[i].recordSize != 0) {
       Problem(out, name,
               "it holds " + std::to_string(size) + " bytes, which is no whole number of its " +
-                  std::to_string(kFiles[i].recordSize) + "-byte records: it is damaged; let the BBS's " +
+                  std::to_string(kMessageBaseFiles[i].recordSize) + "-byte records: it is damaged; let the BBS's " +
                   "message-base tools mend it");
       whole = false;
     }
   }
   if (!whole) return;
-  const std::string idxName = dir + kFiles[1].name, hdrName = dir + kFiles[2].name;
+  const std::string idxName = dir + kMessageBaseFiles[1].name, hdrName = dir + kMessageBaseFiles[2].name;
   const std::size_t messages = bytes[1].size() / kMsgIdxRecordSize;
   if (bytes[2].size() / kMsgHdrRecordSize != messages)
     Problem(out, hdrName,
-            "it holds " + std::to_string(bytes[2].size() / kMsgHdrRecordSize) + " headers, but " + kFiles[1].name +
-                " indexes " + std::to_string(messages) + " messages: the index does " +
+            "it holds " + std::to_string(bytes[2].size() / kMsgHdrRecordSize) + " headers, but " +
+                kMessageBaseFiles[1].name + " indexes " + std::to_string(messages) + " messages: the index does " +
                 "not match the headers; let the BBS's message-base tools mend it");
   const uint32_t textBlocks = static_cast<uint32_t>(bytes[4].size() / kMsgTxtRecordSize);
   std::size_t wrong = 0, first = 0, onBoard = 0;
@@ -65,10 +51,10 @@ void CheckMessageBase(const ConfigRecord& config, CheckFindings& out) {
         ParseMsgIdxRecord(reinterpret_cast<const uint8_t*>(bytes[1].data()) + k * kMsgIdxRecordSize);
     if (!idx.live()) continue;
     if (idx.board == config.firmAreaBoard) ++onBoard;
-    const auto* hdr = reinterpret_cast<const uint8_t*>(bytes[2].data()) + k * kMsgHdrRecordSize;
-    const int16_t number = bytes::GetI16(hdr);
-    const uint32_t end = uint32_t{bytes::GetU16(hdr + 8)} + bytes::GetU16(hdr + 10);
-    if (number != idx.messageNumber || hdr[26] != idx.board || end > textBlocks)
+    MsgHdrRecord hdr;
+    std::memcpy(hdr.bytes.data(), bytes[2].data() + k * kMsgHdrRecordSize, kMsgHdrRecordSize);
+    const uint32_t end = uint32_t{hdr.firstBlock()} + hdr.blockCount();
+    if (hdr.messageNumber() != idx.messageNumber || hdr.board() != idx.board || end > textBlocks)
       if (wrong++ == 0) first = k;
   }
   if (wrong > 0)

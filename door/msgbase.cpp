@@ -25,10 +25,9 @@ constexpr uint32_t kIndexChunk = 5000;
 constexpr uint32_t kBlocksPerRead = 64;
 constexpr size_t kPieceSize = 255;
 
+// The slots of kMessageBaseFiles.
 enum FileSlot { kInfo, kIdx, kHdr, kToIdx, kTxt, kFileCount };
-
-constexpr const char* kFileNames[kFileCount] = {"MsgInfo.Bbs", "MsgIdx.Bbs", "MsgHdr.Bbs", "MsgToIdx.Bbs",
-                                                "MsgTxt.Bbs"};
+static_assert(kFileCount == kMessageBaseFiles.size());
 
 struct ReaderState {
   bool open = false;
@@ -98,8 +97,10 @@ MsgIdxRecord ParseMsgIdxRecord(const uint8_t* bytes) {
   return record;
 }
 
+int16_t MsgHdrRecord::messageNumber() const { return bytes::GetI16(bytes.data()); }
 uint16_t MsgHdrRecord::firstBlock() const { return bytes::GetU16(bytes.data() + 8); }
 uint16_t MsgHdrRecord::blockCount() const { return bytes::GetU16(bytes.data() + 10); }
+uint8_t MsgHdrRecord::board() const { return bytes[26]; }
 std::string MsgHdrRecord::postTime() const { return FieldText(bytes, 27, 5); }
 std::string MsgHdrRecord::postDate() const { return FieldText(bytes, 33, 8); }
 std::string MsgHdrRecord::addressee() const { return FieldText(bytes, 42, 35); }
@@ -127,7 +128,7 @@ void OpenMessageBase(std::string_view path) {
   std::string refusal;
   bool readOnly[kFileCount] = {};
   for (; opened < kFileCount; ++opened) {
-    std::string name = state.path + kFileNames[opened];
+    std::string name = state.path + kMessageBaseFiles[opened].name;
     int handle = 0;
     uint16_t code = dos::Open(name, kShareAllMode, handle);
     // The BBS owns its base: files of the BBS user, or a read-only mount, are read through
@@ -142,7 +143,7 @@ void OpenMessageBase(std::string_view path) {
       code = dos::CreateNew(name, handle);
       if (code == dos::kFileExists) code = dos::Open(name, kShareAllMode, handle);
       if (code != 0 && code != dos::kPathNotFound && code != dos::kInvalidDrive)
-        refusal = std::string(kFileNames[opened]) + " of the message base " + state.path +
+        refusal = std::string(kMessageBaseFiles[opened].name) + " of the message base " + state.path +
                   " is missing and cannot be created there (" + ErrorText(code) +
                   "); the reading needs all five files, and making a missing one needs write access";
     }
@@ -165,7 +166,8 @@ void OpenMessageBase(std::string_view path) {
     ReadExactly(info, 0, state.msgInfo.data(), kMsgInfoRecordSize);
   } else if (readOnly[kInfo]) {
     CloseMessageBase();
-    throw JobRefused(dos::kAccessDenied, std::string(kFileNames[kInfo]) + " of the message base " + state.path +
+    throw JobRefused(dos::kAccessDenied, std::string(kMessageBaseFiles[kInfo].name) + " of the message base " +
+                                             state.path +
                                              " is empty and cannot be given its first record: that needs write access, "
                                              "and the file is read-only here");
   } else {

@@ -25,6 +25,17 @@ constexpr uint32_t kMsgHdrRecordSize = 187;
 constexpr uint32_t kMsgToIdxRecordSize = 36;
 constexpr uint32_t kMsgTxtRecordSize = 256;
 
+// The five files with their record sizes, in the order they are opened.
+struct MessageBaseFile {
+  const char* name;
+  uint32_t recordSize;
+};
+inline constexpr std::array<MessageBaseFile, 5> kMessageBaseFiles = {{{"MsgInfo.Bbs", kMsgInfoRecordSize},
+                                                                      {"MsgIdx.Bbs", kMsgIdxRecordSize},
+                                                                      {"MsgHdr.Bbs", kMsgHdrRecordSize},
+                                                                      {"MsgToIdx.Bbs", kMsgToIdxRecordSize},
+                                                                      {"MsgTxt.Bbs", kMsgTxtRecordSize}}};
+
 // The 3-byte index record: a message number (0 or less marks a deleted or free slot) and
 // the board the message belongs to.
 struct MsgIdxRecord {
@@ -39,8 +50,10 @@ MsgIdxRecord ParseMsgIdxRecord(const uint8_t* bytes);
 struct MsgHdrRecord {
   std::array<uint8_t, kMsgHdrRecordSize> bytes{};
 
+  int16_t messageNumber() const;  // the index record's number, when the base is sound
   uint16_t firstBlock() const;    // record number of the first block in MsgTxt.Bbs
   uint16_t blockCount() const;    // number of text blocks
+  uint8_t board() const;          // the index record's board, when the base is sound
   std::string postTime() const;   // at most 5, "hh:mm"
   std::string postDate() const;   // at most 8, "mm-dd-yy"
   std::string addressee() const;  // at most 35

@@ -215,10 +215,13 @@ TEST_F(MsgBaseTest, ReadsTheHeaderFieldsAtTheirOffsets) {
     hdr[at] = static_cast<char>(s.size());
     hdr.replace(at + 1, s.size(), s);
   };
+  hdr[0] = '\xFE';
+  hdr[1] = '\xFF';  // message number -2
   hdr[8] = 0x34;
   hdr[9] = 0x12;  // first block 0x1234
   hdr[10] = 0x02;
-  hdr[11] = 0x01;  // 258 blocks
+  hdr[11] = 0x01;    // 258 blocks
+  hdr[26] = '\xC8';  // board 200
   text(27, "18:45");
   text(33, "12-01-26");
   text(42, "Kade Firm");
@@ -230,8 +233,10 @@ TEST_F(MsgBaseTest, ReadsTheHeaderFieldsAtTheirOffsets) {
   OpenMessageBase(dir_.path());
   MsgHdrRecord h;
   ReadMessageHeader(0, h);
+  EXPECT_EQ(h.messageNumber(), -2);
   EXPECT_EQ(h.firstBlock(), 0x1234);
   EXPECT_EQ(h.blockCount(), 258);
+  EXPECT_EQ(h.board(), 200);
   EXPECT_EQ(h.postTime(), "18:45");
   EXPECT_EQ(h.postDate(), "12-01-26");
   EXPECT_EQ(h.addressee(), "Kade Firm");
