@@ -7,6 +7,7 @@
 #include "door/bar_chart.h"
 #include "door/controlfile.h"
 #include "door/html_text.h"
+#include "door/menutree.h"
 #include "door/statistics.h"
 #include "door/stats_report.h"
 #include "platform/codepage/cp437.h"
@@ -203,7 +204,7 @@ std::string MenuPart(const StatisticsBook& book, const ControlRecord& control, i
   };
   auto key = [&](int e) {
     const char k = control.EntryKey(m, e);
-    return k == ' ' || k == '\0' ? std::string() : Utf8(std::string(1, k));
+    return IsEmptyKey(k) ? std::string() : Utf8(std::string(1, k));
   };
   for (int e : entries)
     chart.groups.push_back({screen(e), key(e), {Shown16(book.totals.groups[mi + 1][static_cast<size_t>(e - 1)])}});

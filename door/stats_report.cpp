@@ -5,6 +5,7 @@
 
 #include "common/utils.h"
 #include "door/controlfile.h"
+#include "door/menutree.h"
 #include "door/statistics.h"
 #include "engine/dates.h"
 #include "platform/codepage/cp437.h"
@@ -82,7 +83,7 @@ std::string JsonOptions(const Counts& options, const std::string& indent) {
 }
 
 // A key as a JSON string, null for an entry without one.
-std::string JsonKey(char key) { return key == ' ' || key == '\0' ? "null" : JsonString(std::string(1, key)); }
+std::string JsonKey(char key) { return IsEmptyKey(key) ? "null" : JsonString(std::string(1, key)); }
 
 // The five menus, each with its name and its ten entries: screen name, key and count.
 std::string JsonMenus(const ControlRecord& control, const CountOf& count, const std::string& indent) {
