@@ -147,8 +147,8 @@ StatisticsData ShowStatisticsRecord(const StatisticsBook& book, const ControlRec
   for (int e = 1; e <= kStatisticsEntries; ++e) {
     StatisticsRow& row = data.rows[static_cast<size_t>(e - 1)];
     row.screenName = Cut(control.ScreenName(menu, e), kScreenNameLength);
-    row.entryCount = PadNumber5(static_cast<uint16_t>(r.EntryCounts[m][static_cast<size_t>(e - 1)]));
-    row.total = PadNumber5(static_cast<uint16_t>(book.totals.groups[m + 1][static_cast<size_t>(e - 1)]));
+    row.entryCount = PadNumber5(ShownCount(r.EntryCounts[m][static_cast<size_t>(e - 1)]));
+    row.total = PadNumber5(ShownCount(book.totals.groups[m + 1][static_cast<size_t>(e - 1)]));
   }
   data.recordNumber = std::to_string(record);
   data.bbsName = r.BbsName;
@@ -158,7 +158,7 @@ StatisticsData ShowStatisticsRecord(const StatisticsBook& book, const ControlRec
   std::string* options[] = {&data.doorEntries, &data.messagesSent, &data.ordersSent, &data.orderDownloads,
                             &data.downloads};
   for (size_t i = 0; i < kShownOptions.size(); ++i)
-    *options[i] = PadNumber5(static_cast<uint16_t>(r.OptionCounts[static_cast<size_t>(kShownOptions[i].option - 1)]));
+    *options[i] = PadNumber5(ShownOptionCount(r.OptionCounts, kShownOptions[i]));
   return data;
 }
 

@@ -93,6 +93,14 @@ inline constexpr std::array<ShownOption, 5> kShownOptions = {{
 }};
 inline constexpr int kFirstUnusedOption = 6;
 
+// A counter as the viewer and the reports show it: the stored 16 bits read unsigned.
+inline uint16_t ShownCount(int16_t count) { return static_cast<uint16_t>(count); }
+// The count of shown option `o` among ten option counts (a record's OptionCounts, or group
+// 0 of the totals), read unsigned.
+inline uint16_t ShownOptionCount(const std::array<int16_t, kStatisticsOptions>& options, const ShownOption& o) {
+  return ShownCount(options[static_cast<size_t>(o.option - 1)]);
+}
+
 // The captions of the five menus.
 inline constexpr std::array<std::string_view, kStatisticsMenus> kMenuLabels = {
     "Hoofdmenu :", "Submenu 1 :", "Submenu 2 :", "Submenu 3 :", "Submenu 4 :"};

@@ -68,15 +68,9 @@ footer{color:var(--muted);font-size:12.5px;text-align:center;margin-top:24px}
 @media print{body{background:#fff}section,.cards div{border-color:#ccc;break-inside:avoid}}
 )";
 
-uint16_t Shown16(int16_t count) { return static_cast<uint16_t>(count); }
-
 std::string Utf8(std::string_view cp437) { return codepage::Cp437ToUtf8(cp437); }
 
 std::string Cell(uint32_t n) { return "<td class=\"n\">" + std::to_string(n) + "</td>"; }
-
-uint16_t OptionCount(const std::array<int16_t, kStatisticsOptions>& options, size_t shown) {
-  return Shown16(options[static_cast<size_t>(kShownOptions[shown].option - 1)]);
-}
 
 // "2026-12-20 21:40" of an ISO date, for reading.
 std::string Readable(std::string iso) {
@@ -136,7 +130,7 @@ std::string Header(const StatisticsBook& book, const ControlRecord& control) {
   out += "<div><dt>BBSes reporting</dt><dd>" + std::to_string(book.count) + "</dd></div>\n";
   for (size_t o = 0; o < kShownOptions.size(); ++o)
     out += "<div><dt>" + std::string(kOptionTitles[o]) + "</dt><dd>" +
-           std::to_string(OptionCount(book.totals.groups[0], o)) + "</dd></div>\n";
+           std::to_string(ShownOptionCount(book.totals.groups[0], kShownOptions[o])) + "</dd></div>\n";
   return out + "</dl>\n";
 }
 
@@ -156,7 +150,7 @@ std::string BbsSection(const StatisticsBook& book) {
     const BbsStatistics& s = book.records[static_cast<size_t>(r)];
     BarGroup group;
     group.label = Utf8(s.BbsName);
-    for (size_t o = 0; o < kShownOptions.size(); ++o) group.values.push_back(OptionCount(s.OptionCounts, o));
+    for (const ShownOption& o : kShownOptions) group.values.push_back(ShownOptionCount(s.OptionCounts, o));
     chart.groups.push_back(std::move(group));
   }
   out += Figure(chart);
@@ -169,11 +163,11 @@ std::string BbsSection(const StatisticsBook& book) {
     const BbsStatistics& s = book.records[static_cast<size_t>(r)];
     out += "<tr><th scope=\"row\">" + HtmlFromCp437(s.BbsName) + "</th><td>" + HtmlFromCp437(s.SysopName) +
            "</td><td class=\"n\">" + std::to_string(s.SecurityLevel) + "</td><td>" + Posted(s) + "</td>";
-    for (size_t o = 0; o < kShownOptions.size(); ++o) out += Cell(OptionCount(s.OptionCounts, o));
+    for (const ShownOption& o : kShownOptions) out += Cell(ShownOptionCount(s.OptionCounts, o));
     out += "</tr>\n";
   }
   out += "</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"4\">Total of " + BbsCount(book.count) + "</th>";
-  for (size_t o = 0; o < kShownOptions.size(); ++o) out += Cell(OptionCount(book.totals.groups[0], o));
+  for (const ShownOption& o : kShownOptions) out += Cell(ShownOptionCount(book.totals.groups[0], o));
   return out + "</tr></tfoot>\n</table></div>\n</section>\n";
 }
 
@@ -207,7 +201,7 @@ std::string MenuPart(const StatisticsBook& book, const ControlRecord& control, i
     return IsEmptyKey(k) ? std::string() : Utf8(std::string(1, k));
   };
   for (int e : entries)
-    chart.groups.push_back({screen(e), key(e), {Shown16(book.totals.groups[mi + 1][static_cast<size_t>(e - 1)])}});
+    chart.groups.push_back({screen(e), key(e), {ShownCount(book.totals.groups[mi + 1][static_cast<size_t>(e - 1)])}});
   out += Figure(chart);
 
   out +=
@@ -220,8 +214,9 @@ std::string MenuPart(const StatisticsBook& book, const ControlRecord& control, i
     const auto ei = static_cast<size_t>(e - 1);
     out += "<tr><td class=\"n\">" + std::to_string(e) + "</td><td class=\"key\">" + HtmlEscape(key(e)) +
            "</td><th scope=\"row\">" + HtmlEscape(screen(e)) + "</th>";
-    for (int r = 0; r < book.count; ++r) out += Cell(Shown16(book.records[static_cast<size_t>(r)].EntryCounts[mi][ei]));
-    out += "<td class=\"n total\">" + std::to_string(Shown16(book.totals.groups[mi + 1][ei])) + "</td></tr>\n";
+    for (int r = 0; r < book.count; ++r)
+      out += Cell(ShownCount(book.records[static_cast<size_t>(r)].EntryCounts[mi][ei]));
+    out += "<td class=\"n total\">" + std::to_string(ShownCount(book.totals.groups[mi + 1][ei])) + "</td></tr>\n";
   }
   return out + "</tbody>\n</table></div>\n";
 }

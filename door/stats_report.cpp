@@ -41,8 +41,7 @@ void AddField(std::string& out, std::string_view caption, std::string_view value
 
 void AddOptions(std::string& out, const Counts& options) {
   for (const ShownOption& o : kShownOptions)
-    AddLine(out, std::string(o.caption) + " " +
-                     PadNumber5(static_cast<uint16_t>(options[static_cast<size_t>(o.option - 1)])));
+    AddLine(out, std::string(o.caption) + " " + PadNumber5(ShownOptionCount(options, o)));
 }
 
 // The ten entries of the five menus side by side, each count beside its screen name.
@@ -59,26 +58,22 @@ void AddMenus(std::string& out, const ControlRecord& control, const CountOf& cou
     std::snprintf(number, sizeof number, "%02d", e);
     std::string row = std::string(number) + "  ";
     for (int m = 1; m <= kStatisticsMenus; ++m)
-      row += PadRight(
-          PadRight(control.ScreenName(m, e), kScreenNameLength) + " " + PadNumber5(static_cast<uint16_t>(count(m, e))),
-          kMenuColumn);
+      row += PadRight(PadRight(control.ScreenName(m, e), kScreenNameLength) + " " + PadNumber5(ShownCount(count(m, e))),
+                      kMenuColumn);
     AddLine(out, row);
   }
 }
-
-// A counter as the viewer shows it: the stored 16 bits read unsigned.
-uint16_t Shown16(int16_t count) { return static_cast<uint16_t>(count); }
 
 // {"door_entries": n, ...} of the five counted options, then "unused_options" of 6 to 10.
 std::string JsonOptions(const Counts& options, const std::string& indent) {
   std::string out = indent + "\"options\": {";
   for (size_t i = 0; i < kShownOptions.size(); ++i) {
     out += (i ? ", \"" : "\"") + std::string(kShownOptions[i].name) +
-           "\": " + std::to_string(Shown16(options[static_cast<size_t>(kShownOptions[i].option - 1)]));
+           "\": " + std::to_string(ShownOptionCount(options, kShownOptions[i]));
   }
   out += "},\n" + indent + "\"unused_options\": [";
   for (int o = kFirstUnusedOption; o <= kStatisticsOptions; ++o)
-    out += (o > kFirstUnusedOption ? ", " : "") + std::to_string(Shown16(options[static_cast<size_t>(o - 1)]));
+    out += (o > kFirstUnusedOption ? ", " : "") + std::to_string(ShownCount(options[static_cast<size_t>(o - 1)]));
   return out + "],\n";
 }
 
@@ -93,8 +88,8 @@ std::string JsonMenus(const ControlRecord& control, const CountOf& count, const 
     for (int e = 1; e <= kStatisticsEntries; ++e) {
       const std::string screen = control.ScreenName(m, e);
       out += (e > 1 ? ",\n" : "\n") + indent + "    {\"screen\": " + (screen.empty() ? "null" : JsonString(screen)) +
-             ", \"key\": " + JsonKey(control.EntryKey(m, e)) + ", \"count\": " + std::to_string(Shown16(count(m, e))) +
-             "}";
+             ", \"key\": " + JsonKey(control.EntryKey(m, e)) +
+             ", \"count\": " + std::to_string(ShownCount(count(m, e))) + "}";
     }
     out += "\n" + indent + "  ]}";
   }

@@ -136,11 +136,10 @@ StatisticsDialog::StatisticsDialog(const StatisticsBook& book, const ControlReco
   Insert(new TStaticText(TRect(20, 10, 42, 11), "Options  Total"));
   for (size_t i = 0; i < kShownOptions.size(); ++i) {
     const int y = 11 + static_cast<int>(i);
-    const int option = kShownOptions[i].option;
     Insert(new TStaticText(TRect(2, y, 19, y + 1), std::string(kShownOptions[i].caption)));
     Insert(new TInputLine(TRect(20, y, 27, y + 1), kCountField));
-    const int16_t total = book.totals.groups[0][static_cast<size_t>(option - 1)];
-    Insert(new TTotalText(TRect(28, y, 35, y + 1), " " + PadNumber5(static_cast<uint16_t>(total))));
+    Insert(new TTotalText(TRect(28, y, 35, y + 1),
+                          " " + PadNumber5(ShownOptionCount(book.totals.groups[0], kShownOptions[i]))));
   }
   Insert(new TButton(TRect(3, 17, 18, 19), "Next ~B~BS", cmNextBbs, bfNormal));
   Insert(new TButton(TRect(20, 17, 34, 19), "Next ~M~enu", cmNextMenu, bfNormal));
