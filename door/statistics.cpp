@@ -12,7 +12,6 @@ namespace kade {
 
 namespace {
 
-// Resource string of the progress box's text.
 // Numbers in a data line are looked for up to this position.
 constexpr size_t kFieldLimit = 98;
 

@@ -28,8 +28,6 @@ namespace kade {
 
 namespace {
 
-// Resource strings of the statistics command's checks and of its progress text.
-
 void Say(const std::string& cp437) { SayBatch("kademgr", cp437); }
 
 // A prerequisite of the statistics: the file must be there, else the resource string's

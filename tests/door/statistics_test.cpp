@@ -9,7 +9,6 @@
 #include "door/controlfile.h"
 #include "door/msgbase.h"
 #include "platform/runtime/runtime.h"
-#include "platform/screen/screen.h"
 #include "tests/support/test_support.h"
 #include "tools/hudson_writer.h"
 
