@@ -359,7 +359,10 @@ LogFile::Change LogFile::Refresh() {
   if (uint16_t code = dos::FileSize(file_.get(), size)) return trouble(code);
   const uint32_t known = size_;
   size_ = size;
-  readError_ = 0;  // a read that failed before is tried again
+  // A read that failed before is tried again, and so are the blocks it left short in the
+  // cache.
+  if (readError_ != 0) cache_.clear();
+  readError_ = 0;
   const std::string head = Head();
   if (readError_ != 0) return trouble(readError_);
   if (size < known || head.compare(0, head_.size(), head_) != 0) {

@@ -87,7 +87,8 @@ class LogFile {
     kUnreadable,  // the file at the name cannot be opened, or reading failed
   };
   Change Refresh();
-  // 0, or the DOS code of the last failed read (the lines it should have given show empty).
+  // 0, or the DOS code of the last failed read (the lines it should have given show empty
+  // until the next Refresh reads them again).
   uint16_t ReadError() const { return readError_; }
 
   // ---- Finding text ----
