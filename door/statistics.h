@@ -77,19 +77,21 @@ struct StatisticsBook {
 StatisticsBook& TheStatistics();
 
 // The five options in the order they are shown, with the names that reports for scripts
-// give them and the viewer's captions: door entries, messages sent, orders sent, order
-// downloads (option 5) and downloads (option 4). Options 6 to 10 count nothing.
+// give them, the viewer's captions and the statistics page's titles: door entries, messages
+// sent, orders sent, order downloads (option 5) and downloads (option 4). Options 6 to 10
+// count nothing.
 struct ShownOption {
   int option;  // 1 to 10
   std::string_view name;
   std::string_view caption;
+  std::string_view title;
 };
 inline constexpr std::array<ShownOption, 5> kShownOptions = {{
-    {1, "door_entries", "Door Entry's    :"},
-    {2, "messages_sent", "Messages send   :"},
-    {3, "orders_sent", "Orders send     :"},
-    {5, "order_downloads", "Order Downloads :"},
-    {4, "downloads", "Downloads       :"},
+    {1, "door_entries", "Door Entry's    :", "Door entries"},
+    {2, "messages_sent", "Messages send   :", "Messages sent"},
+    {3, "orders_sent", "Orders send     :", "Orders sent"},
+    {5, "order_downloads", "Order Downloads :", "Order downloads"},
+    {4, "downloads", "Downloads       :", "Downloads"},
 }};
 inline constexpr int kFirstUnusedOption = 6;
 

@@ -16,10 +16,6 @@ namespace kade {
 
 namespace {
 
-// What the page calls the counted options, in the order of kShownOptions.
-constexpr std::array<std::string_view, kShownOptions.size()> kOptionTitles = {
-    "Door entries", "Messages sent", "Orders sent", "Order downloads", "Downloads"};
-
 constexpr std::array<std::string_view, kStatisticsMenus> kMenuTitles = {"Main menu", "Submenu 1", "Submenu 2",
                                                                         "Submenu 3", "Submenu 4"};
 
@@ -128,9 +124,9 @@ std::string Header(const StatisticsBook& book, const ControlRecord& control) {
   }
   out += "</header>\n<dl class=\"cards\">\n";
   out += "<div><dt>BBSes reporting</dt><dd>" + std::to_string(book.count) + "</dd></div>\n";
-  for (size_t o = 0; o < kShownOptions.size(); ++o)
-    out += "<div><dt>" + std::string(kOptionTitles[o]) + "</dt><dd>" +
-           std::to_string(ShownOptionCount(book.totals.groups[0], kShownOptions[o])) + "</dd></div>\n";
+  for (const ShownOption& o : kShownOptions)
+    out += "<div><dt>" + std::string(o.title) + "</dt><dd>" +
+           std::to_string(ShownOptionCount(book.totals.groups[0], o)) + "</dd></div>\n";
   return out + "</dl>\n";
 }
 
@@ -142,8 +138,8 @@ std::string BbsSection(const StatisticsBook& book) {
   chart.title = "Door entries, messages, orders and downloads per BBS";
   out += "<ul class=\"legend\">";
   for (size_t o = 0; o < kShownOptions.size(); ++o) {
-    chart.series.emplace_back(kOptionTitles[o]);
-    out += "<li><i class=\"s" + std::to_string(o + 1) + "\"></i>" + std::string(kOptionTitles[o]) + "</li>";
+    chart.series.emplace_back(kShownOptions[o].title);
+    out += "<li><i class=\"s" + std::to_string(o + 1) + "\"></i>" + std::string(kShownOptions[o].title) + "</li>";
   }
   out += "</ul>\n";
   for (int r = 0; r < book.count; ++r) {
@@ -157,7 +153,7 @@ std::string BbsSection(const StatisticsBook& book) {
   out +=
       "<div class=\"table\"><table>\n<caption>The numbers of the chart</caption>\n<thead><tr><th>BBS</th>"
       "<th>Sysop</th><th class=\"n\">Security</th><th>Posted</th>";
-  for (std::string_view title : kOptionTitles) out += "<th class=\"n\">" + std::string(title) + "</th>";
+  for (const ShownOption& o : kShownOptions) out += "<th class=\"n\">" + std::string(o.title) + "</th>";
   out += "</tr></thead>\n<tbody>\n";
   for (int r = 0; r < book.count; ++r) {
     const BbsStatistics& s = book.records[static_cast<size_t>(r)];
